@@ -1,0 +1,52 @@
+/* lectern: reads PDF files and gives back their text as UTF-8.
+ *
+ * Every function that takes a path loads that file afresh and releases it
+ * before returning. Calls must not overlap: the last-error text, the returned
+ * text and the search answer are process-wide.
+ */
+#ifndef LECTERN_H
+#define LECTERN_H
+
+#if defined(__GNUC__)
+#define LECTERN_API __attribute__((visibility("default")))
+#else
+#define LECTERN_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Clears the last-error text. Always returns 1. Optional. */
+LECTERN_API int lectern_init(void);
+
+/* Clears the last-error text and frees the text last returned. Optional. */
+LECTERN_API void lectern_cleanup(void);
+
+/* The last-error text; never null, "" when nothing is recorded. */
+LECTERN_API const char *lectern_last_error(void);
+
+/* Number of pages, or -1 on failure. */
+LECTERN_API int lectern_page_count(const char *path);
+
+/* Text of all pages joined by form feeds, or null on failure. The text
+ * belongs to the library until the next successful extraction or
+ * lectern_cleanup(). */
+LECTERN_API const char *lectern_extract_all(const char *path);
+
+/* Text of one page (1-based), or null on failure; owned as above. */
+LECTERN_API const char *lectern_extract_page(const char *path, int page);
+
+/* Writes the text of all pages to out_path: 1 on success, 0 on failure. */
+LECTERN_API int lectern_to_file(const char *path, const char *out_path);
+
+/* Pages that contain term, ignoring whitespace and ASCII case, as JSON:
+ * {"found":true,"pages":[2,5],"count":2}. Never null; the answer is
+ * overwritten by the next call. */
+LECTERN_API const char *lectern_search(const char *path, const char *term);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,56 @@
+#include "doc/lookup.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lectern {
+
+void objvec_unindex(objvec* objs) {
+    std::free(objs->lookup.order);
+    objs->lookup = {};
+}
+
+void objvec_index(objvec* objs) {
+    objvec_unindex(objs);
+    if (objs->count <= 0) return;
+    auto* order = static_cast<std::int32_t*>(
+        std::malloc(static_cast<std::size_t>(objs->count) * sizeof(std::int32_t)));
+    if (!order) return;
+    for (std::int32_t i = 0; i < objs->count; ++i) order[i] = i;
+    const obj_entry* items = objs->items;
+    std::sort(order, order + objs->count, [items](std::int32_t a, std::int32_t b) {
+        return items[a].num != items[b].num ? items[a].num < items[b].num : a < b;
+    });
+    objs->lookup.order = order;
+    objs->lookup.count = objs->count;
+}
+
+const obj_entry* find_obj(const objvec& objs, std::int64_t num) {
+    // The order is only trusted while it covers exactly the current entries.
+    if (objs.lookup.order && objs.lookup.count == objs.count) {
+        const std::int32_t* first = objs.lookup.order;
+        const std::int32_t* last = first + objs.lookup.count;
+        const obj_entry* items = objs.items;
+        const std::int32_t* it = std::lower_bound(
+            first, last, num, [items](std::int32_t i, std::int64_t n) { return items[i].num < n; });
+        if (it != last && items[*it].num == num) return &items[*it];
+        return nullptr;
+    }
+    for (std::int32_t i = 0; i < objs.count; ++i)
+        if (objs.items[i].num == num) return &objs.items[i];
+    return nullptr;
+}
+
+bool dict_span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e,
+                  dict_span* out) {
+    if (e.in_objstm) {
+        *out = {e.bytes, 0, e.bytes_len};
+        return true;
+    }
+    if (e.dict_pos < 0) return false;
+    std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : len;
+    *out = {data, e.dict_pos, end};
+    return true;
+}
+
+}  // namespace lectern

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+inline constexpr int kObjPage = 1;
+inline constexpr int kObjPages = 2;
+
+// 1 when the object's top-level /Type is /Page, 2 for /Pages, 0 otherwise.
+// obj_bytes/obj_len are the entry's bytes for a compressed object, else
+// nullptr and 0.
+int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e,
+             const std::uint8_t* obj_bytes, std::int64_t obj_len);
+
+}  // namespace lectern

@@ -1,0 +1,62 @@
+// The state of one page extraction: resources, fonts, text state, layout
+// state and the output text. Lives for one extract_page call.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+#include "fonts/font_info.h"
+#include "syntax/buffers.h"
+
+namespace lectern {
+
+inline constexpr int kMaxResDicts = 16;
+inline constexpr int kMaxFonts = 32;
+inline constexpr int kFontNameSize = 64;  // 63 bytes and a NUL
+inline constexpr int kSavedStates = 32;
+
+// One resource dictionary: searches for its keys run from off to end of buf
+// (the file bytes, or a compressed object's bytes). Entries are the same when
+// buf and off are equal.
+struct res_dict {
+    const std::uint8_t* buf = nullptr;
+    std::int64_t end = 0;
+    std::int64_t off = 0;
+};
+
+struct page_ctx {
+    const std::uint8_t* data = nullptr;  // the document's bytes; not owned
+    std::int64_t len = 0;
+    const objvec* objs = nullptr;        // not owned
+    res_dict res[kMaxResDicts];
+    std::int32_t nres = 0;
+    char font_names[kMaxFonts][kFontNameSize] = {};
+    std::int32_t font_count = 0;
+    font_info fonts[kMaxFonts];          // owned
+    std::uint8_t* visited = nullptr;     // one flag per object number; owned
+    std::int64_t visited_max = 0;
+    strbuf out;                          // the page's text; owned
+    font_info font;                      // copy of the selected record
+    std::int32_t font_set = 0;
+    double font_size = 10.0;
+    std::int32_t font_index = 0;
+    std::int32_t saved_font[kSavedStates] = {};
+    double saved_size[kSavedStates] = {};
+    std::int32_t q_depth = 0;
+    double line_x = 0, line_y = 0;
+    double x = 0, y = 0;
+    double tm_scale_x = 0, tm_scale_y = 0;  // 0 counts as 1
+    double tz_scale = 0;                    // 0 means never set
+    double prev_y = 0;
+    double prev_end = 0;
+    double leading = 0;
+    std::int32_t have_prev = 0;
+    std::int32_t form_depth = 0;
+};
+
+// Reads the Font entry of the resource dictionary at buf[start..end) and
+// appends the fonts it names to the font table (at most kMaxFonts).
+void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
+                     std::int64_t start);
+
+}  // namespace lectern

@@ -1,0 +1,84 @@
+#include "syntax/buffers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace lectern {
+namespace {
+
+// The smallest doubling of cap that holds need bytes, or 0 on overflow.
+std::uint64_t doubled_cap(std::uint64_t cap, std::uint64_t need) {
+    while (cap < need) {
+        if (cap > UINT64_MAX / 2) return 0;
+        cap *= 2;
+    }
+    return cap;
+}
+
+}  // namespace
+
+void buf_bytes(strbuf* b, const void* src, std::uint64_t n) {
+    if (!b->data) {
+        b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
+        if (!b->data) {
+            *b = {};
+            return;
+        }
+        b->len = 0;
+        b->cap = kFirstBufferCap;
+    }
+    if (n > UINT64_MAX - b->len - 1) {
+        strbuf_free(b);
+        return;
+    }
+    const std::uint64_t need = b->len + n + 1;
+    if (need > b->cap) {
+        const std::uint64_t cap = doubled_cap(b->cap, need);
+        void* p = cap ? std::realloc(b->data, cap) : nullptr;
+        if (!p) {
+            strbuf_free(b);
+            return;
+        }
+        b->data = static_cast<char*>(p);
+        b->cap = cap;
+    }
+    if (n) std::memcpy(b->data + b->len, src, n);
+    b->len += n;
+    b->data[b->len] = '\0';
+}
+
+int dec_bytes(decbuf* b, const void* src, std::uint64_t n) {
+    if (n > UINT64_MAX - b->len - 1) return -1;
+    const std::uint64_t need = b->len + n + 1;
+    if (need > b->cap) {
+        const std::uint64_t cap = doubled_cap(b->cap == 0 ? kFirstBufferCap : b->cap * 2, need);
+        void* p = cap ? std::realloc(b->data, cap) : nullptr;
+        if (!p) return -1;
+        b->data = static_cast<std::uint8_t*>(p);
+        b->cap = cap;
+    }
+    if (n) std::memcpy(b->data + b->len, src, n);
+    b->len += n;
+    b->data[b->len] = 0;
+    return 0;
+}
+
+void strbuf_reserve_first(strbuf* b) {
+    *b = {};
+    b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
+    if (!b->data) return;
+    b->cap = kFirstBufferCap;
+    b->data[0] = '\0';
+}
+
+void strbuf_free(strbuf* b) {
+    std::free(b->data);
+    *b = {};
+}
+
+void decbuf_free(decbuf* b) {
+    std::free(b->data);
+    *b = {};
+}
+
+}  // namespace lectern

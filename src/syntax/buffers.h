@@ -1,0 +1,43 @@
+// Growable byte buffers. Both keep a NUL after their data once storage
+// exists (len + 1 <= cap). The storage is a malloc block owned by whoever
+// holds the buffer and released with std::free; copying the three fields
+// moves the ownership.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lectern {
+
+inline constexpr std::uint64_t kFirstBufferCap = 1048576;  // 1 MiB
+
+// Text and string bytes. Out of memory empties the buffer silently.
+struct strbuf {
+    char* data = nullptr;
+    std::uint64_t len = 0;
+    std::uint64_t cap = 0;
+};
+
+// Decoded stream data. Out of memory is reported and keeps the contents.
+struct decbuf {
+    std::uint8_t* data = nullptr;
+    std::uint64_t len = 0;
+    std::uint64_t cap = 0;
+};
+
+// Appends n bytes; the first append reserves 1 MiB. When growth fails the
+// buffer is reset to empty and the bytes are dropped.
+void buf_bytes(strbuf* b, const void* src, std::uint64_t n);
+
+// Appends n bytes: 0 on success, -1 when memory ran out (buffer unchanged).
+int dec_bytes(decbuf* b, const void* src, std::uint64_t n);
+
+// A strbuf that owns 1 MiB of storage from the start, holding "" (used for
+// scratch strings). Leaves the buffer without storage when that fails.
+void strbuf_reserve_first(strbuf* b);
+
+// Releases the storage and empties the buffer.
+void strbuf_free(strbuf* b);
+void decbuf_free(decbuf* b);
+
+}  // namespace lectern

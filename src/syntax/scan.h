@@ -1,0 +1,51 @@
+// Scanning primitives over raw PDF bytes (a file, a decoded stream, or one
+// object's bytes). Pure functions: they allocate nothing and never write.
+//
+// Results: a position, or -1 when nothing was found; the integer readers
+// return -1 on failure (also a possible value: compare pos before and after);
+// parse_double_at returns 0.0 on failure.
+#pragma once
+
+#include <cstdint>
+
+namespace lectern {
+
+// First position at or after pos whose byte is not PDF whitespace; len if
+// only whitespace follows; pos itself when pos >= len.
+std::int64_t skip_ws(const std::uint8_t* data, std::int64_t pos, std::int64_t len);
+
+// First whole-word occurrence of keyword at or after start (negative start
+// counts as 0): neither neighbour may be a letter or digit. -1 if none.
+std::int64_t find_kw(const std::uint8_t* data, std::int64_t len, std::int64_t start,
+                     const char* keyword);
+
+// 1 when keyword stands at pos as a whole word, else 0.
+int kw_at(const std::uint8_t* data, std::int64_t pos, std::int64_t len, const char* keyword);
+
+// Position of the "/" of the first occurrence of /name at or after start and
+// wholly before min(end, len), not followed by a name character; -1 if none.
+std::int64_t find_name(const std::uint8_t* data, std::int64_t len, std::int64_t start,
+                       std::int64_t end, const char* name);
+
+// As find_name, but only at dictionary depth 0 or 1, outside strings and
+// comments.
+std::int64_t find_name_top(const std::uint8_t* data, std::int64_t len, std::int64_t start,
+                           std::int64_t end, const char* name);
+
+// Integer after optional whitespace; "-" sign only. On failure -1 and pos
+// unchanged; on success pos just after the last digit.
+std::int64_t parse_int_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos);
+
+// Integer after optional whitespace; "+" or "-". On failure -1 and pos
+// advanced past the offending byte (but left on an "R").
+std::int64_t read_int_adv(const std::uint8_t* data, std::int64_t len, std::int64_t* pos);
+
+// Position of the "stream" keyword that follows the dictionary whose "<<" is
+// at pos, or -1.
+std::int64_t dict_stream_kw(const std::uint8_t* data, std::int64_t len, std::int64_t pos);
+
+// Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
+// on failure.
+double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos);
+
+}  // namespace lectern

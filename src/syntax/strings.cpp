@@ -1,0 +1,101 @@
+#include "syntax/strings.h"
+
+#include "syntax/bytes.h"
+
+namespace lectern {
+namespace {
+
+void append_byte(strbuf* out, std::uint8_t c) { buf_bytes(out, &c, 1); }
+
+constexpr bool is_octal(std::uint8_t c) { return c >= '0' && c <= '7'; }
+
+// One escape after a backslash at i (i + 1 < len). Appends its byte, if any,
+// and returns the number of bytes consumed, backslash included.
+std::int64_t read_escape(const std::uint8_t* data, std::int64_t len, std::int64_t i, strbuf* out) {
+    const std::uint8_t e = data[i + 1];
+    switch (e) {
+        case 'n': append_byte(out, 0x0A); return 2;
+        case 'r': append_byte(out, 0x0D); return 2;
+        case 't': append_byte(out, 0x09); return 2;
+        case 'b': append_byte(out, 0x08); return 2;
+        case 'f': append_byte(out, 0x0C); return 2;
+        case '\n': return 2;
+        case '\r': return (i + 2 < len && data[i + 2] == '\n') ? 3 : 2;
+        default: break;
+    }
+    if (is_octal(e)) {
+        unsigned v = e - '0';
+        std::int64_t used = 2;
+        while (used < 4 && i + used < len && is_octal(data[i + used])) {
+            v = v * 8 + (data[i + used] - '0');
+            ++used;
+        }
+        append_byte(out, static_cast<std::uint8_t>(v & 0xFF));
+        return used;
+    }
+    append_byte(out, e);  // "(", ")", backslash and any other byte stand for themselves
+    return 2;
+}
+
+}  // namespace
+
+int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                          strbuf* out, std::int64_t* end) {
+    std::int64_t i = pos + 1;
+    int depth = 1;
+    if (i >= len) {
+        *end = i;
+        return 0;
+    }
+    while (true) {
+        const std::uint8_t c = data[i];
+        if (c == '\\') {
+            if (i + 1 >= len) {
+                *end = i;
+                return 0;
+            }
+            i += read_escape(data, len, i, out);
+        } else if (c == '(') {
+            ++depth;
+            append_byte(out, c);
+            ++i;
+        } else if (c == ')') {
+            if (--depth > 0) append_byte(out, c);
+            ++i;
+        } else {
+            append_byte(out, c);
+            ++i;
+        }
+        if (i >= len || depth == 0) {
+            *end = i;
+            return depth == 0 ? 1 : 0;
+        }
+    }
+}
+
+void parse_hex_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                       strbuf* out, std::int64_t* end) {
+    std::int64_t i = pos + 1;
+    if (i >= len) {
+        *end = pos + 1;
+        return;
+    }
+    int high = -1;
+    for (; i < len; ++i) {
+        const std::uint8_t c = data[i];
+        if (c == '>') {
+            *end = i + 1;
+            return;
+        }
+        if (!is_hex_digit(c)) continue;
+        if (high < 0) {
+            high = hex_value(c);
+        } else {
+            append_byte(out, static_cast<std::uint8_t>(high * 16 + hex_value(c)));
+            high = -1;
+        }
+    }
+    *end = len;
+}
+
+}  // namespace lectern
