@@ -1,0 +1,22 @@
+// Text of one page of a loaded document.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+#include "page/page_ctx.h"
+
+namespace lectern {
+
+// Heap text (std::malloc, freed by the caller) of page index (0-based, below
+// the page count); the empty text when the page cannot be read; null only
+// when the copy itself cannot be made.
+char* extract_page(const document& doc, std::int32_t index);
+
+// Set up and release of a page context (release frees out, the fonts'
+// tables and the visited marks). setup returns false when the visited marks
+// cannot be obtained.
+bool page_ctx_setup(page_ctx* ctx, const document& doc);
+void page_ctx_release(page_ctx* ctx);
+
+}  // namespace lectern
