@@ -123,12 +123,13 @@ TEST(FormXObjects, LongChainsStaySmall) {
     const int n = 10000;
     for (int k = 0; k < n; ++k) {
         const int num = 100 + k;
-        objs.push_back({num, kForm + " /Resources << /XObject << /Next " + std::to_string(num + 1) +
-                                 " 0 R >> >>",
-                        "(x) Tj /Next Do"});
+        const std::string next = "/N" + std::to_string(num + 1);
+        objs.push_back({num, kForm + " /Resources << /XObject << " + next + " " +
+                                 std::to_string(num + 1) + " 0 R >> >>",
+                        "(x) Tj " + next + " Do"});
     }
-    const std::string path = form_file("chain.pdf", "/Resources << /XObject << /Next 100 0 R >> >>",
-                                       "/Next Do (e) Tj", objs);
+    const std::string path = form_file("chain.pdf", "/Resources << /XObject << /N100 100 0 R >> >>",
+                                       "/N100 Do (e) Tj", objs);
     EXPECT_EQ(page_text(path), "xxxxxxxxe");
 }
 
