@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lectern.h"
+#include "page/visit_set.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -199,6 +200,28 @@ TEST(FormXObjects, FormFontsAndTextState) {
             form_file("form-fonts" + std::to_string(i) + ".pdf", r.page_res, r.content, r.objs);
         EXPECT_EQ(page_text(path), r.want) << r.what;
     }
+}
+
+TEST(VisitSet, MarksSurviveGrowth) {
+    lectern::visit_set s;
+    ASSERT_TRUE(lectern::visit_set_init(&s));
+    // Spread and clustered numbers, through several doublings.
+    std::vector<std::int64_t> nums;
+    for (std::int64_t k = 1; k <= 3000; ++k) nums.push_back(k * 2797 % 8388607 + 1);
+    for (std::int64_t k = 1; k <= 3000; ++k) nums.push_back(k);
+    int fresh = 0;
+    for (std::int64_t n : nums) fresh += lectern::visit_set_mark(&s, n) == 1;
+    for (std::int64_t n : nums) {
+        EXPECT_EQ(lectern::visit_set_has(&s, n), 1) << n;
+        EXPECT_EQ(lectern::visit_set_mark(&s, n), 0) << n;
+    }
+    EXPECT_EQ(fresh, s.count);
+    EXPECT_EQ(lectern::visit_set_has(&s, 8388607), 0);
+    EXPECT_EQ(lectern::visit_set_mark(&s, 0), -1);
+    EXPECT_EQ(lectern::visit_set_mark(&s, -5), -1);
+    lectern::visit_set_free(&s);
+    EXPECT_EQ(lectern::visit_set_has(&s, 1), 0);
+    EXPECT_EQ(lectern::visit_set_mark(&s, 1), -1);
 }
 
 }  // namespace
