@@ -131,6 +131,13 @@ TEST(ObjType, DirectSpanEndsAtStreamOrEndobj) {
     EXPECT_EQ(obj_type(bytes(file), size(file), e, nullptr, 0), 0);
     e.endobj_pos = -1;
     EXPECT_EQ(obj_type(bytes(file), size(file), e, nullptr, 0), kObjPage);
+
+    // Without a dictionary there is no Type, whatever precedes the object.
+    const std::string_view arr = "1 0 obj << /Type /Pages >> endobj 2 0 obj [3 0 R] endobj";
+    obj_entry a;
+    a.hdr_pos = 34;
+    a.endobj_pos = 50;
+    EXPECT_EQ(obj_type(bytes(arr), size(arr), a, nullptr, 0), 0);
 }
 
 TEST(DictStreamKw, FindsKeywordAfterOutermostClose) {

@@ -16,7 +16,12 @@ int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e
         buf = obj_bytes;
         end = obj_len;
     } else {
-        start = e.dict_pos < 0 ? 0 : e.dict_pos;
+        // A direct object that does not begin with '<' has no dictionary and
+        // so no Type. Searching from offset 0 instead would type it by the
+        // dictionaries of the objects before it (an array of kids would
+        // become a Pages node).
+        if (e.dict_pos < 0) return 0;
+        start = e.dict_pos;
         end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : file_len;
         if (end > file_len) end = file_len;
     }
