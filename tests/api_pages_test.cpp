@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "filters/inflate.h"
 #include "lectern.h"
 #include "pdf_builder.h"
 
@@ -69,6 +70,42 @@ TEST(ApiPagesDeathTest, LastErrorIsEmptyInAFreshProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes: fresh library state
     EXPECT_EXIT(std::exit(lectern_last_error() && lectern_last_error()[0] == '\0' ? 0 : 1),
                 testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(LECTERN_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
+// Without the inflate decoder, compressed object streams stay unread.
+bool inflate_available() {
+    const std::string z = lectern::test::zlib_compress("abc");
+    std::uint8_t out[16];
+    std::int64_t produced = 0;
+    return lectern::inflate_decode(reinterpret_cast<const std::uint8_t*>(z.data()),
+                                   static_cast<std::int64_t>(z.size()), out, sizeof out,
+                                   &produced) == lectern::inflate_status::done;
+}
+
+TEST(ApiPagesFixtures, RealProducerFiles) {
+    struct row { const char* file; int want; } rows[] = {
+        {"doc_three_pages.pdf", 3},
+        {"doc_three_pages_objstm_raw.pdf", 3},
+    };
+    for (const row& r : rows) {
+        const std::string p = fixture(r.file);
+        EXPECT_EQ(lectern_page_count(p.c_str()), r.want) << r.file << ": " << lectern_last_error();
+    }
+    const std::string enc = fixture("doc_three_pages_aes256.pdf");
+    EXPECT_EQ(lectern_page_count(enc.c_str()), -1);
+    EXPECT_EQ(std::string(lectern_last_error()), "encrypted PDFs are not supported: " + enc);
+}
+
+TEST(ApiPagesFixtures, CompressedObjectStreams) {
+    if (!inflate_available()) GTEST_SKIP() << "inflate decoder not built in";
+    const std::string p = fixture("doc_three_pages_objstm.pdf");
+    EXPECT_EQ(lectern_page_count(p.c_str()), 3) << lectern_last_error();
 }
 
 }  // namespace
