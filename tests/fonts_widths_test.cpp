@@ -102,6 +102,22 @@ TEST(FontsWidths, Type0DwAndW) {
     }
 }
 
+TEST(FontsWidths, ManyWholeRangesLastWins) {
+    // Written newest first, each code once: a W of many long ranges costs
+    // what its final widths cost.
+    std::string w = "/W [";
+    for (int i = 0; i < 3000; ++i) w += " 0 65535 " + std::to_string(100 + i % 7);
+    w += " 5 [ 42 ] 0 9 7 ]";
+    font_fixture fx(pdf_builder()
+                        .object(5, "<< /Subtype /Type0 /DescendantFonts [6 0 R] >>")
+                        .object(6, "<< /Subtype /CIDFontType2 " + w + " >>"));
+    const font_info& f = fx.font(5);
+    EXPECT_EQ(f.cid_width_count, 65536);
+    EXPECT_EQ(code_width(f, 5), 7);
+    EXPECT_EQ(code_width(f, 10), 100 + 2999 % 7);
+    EXPECT_EQ(code_width(f, 65535), 100 + 2999 % 7);
+}
+
 TEST(FontsWidths, Standard14MatchOrder) {
     struct row {
         const char* name;
