@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fonts_fixture.h"
+#include "font_fixture.h"
 #include "page/page_ctx.h"
 
 namespace lectern {

@@ -8,7 +8,7 @@
 
 #include "doc/decode_stream.h"
 #include "fonts/tables.h"
-#include "fonts_fixture.h"
+#include "font_fixture.h"
 
 namespace lectern {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "fonts/font_steps.h"
 #include "fonts/tables.h"
-#include "fonts_fixture.h"
+#include "font_fixture.h"
 
 namespace lectern {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,15 @@ public:
 
     // font_parse on object num; the record lives as long as the fixture.
     const font_info& font(std::int64_t num) {
-        parsed_.reserve(64);  // references handed out stay valid
         parsed_.emplace_back();
-        const obj_entry* e = entry(num);
-        if (e) font_parse(data(), len(), objs_, *e, &parsed_.back());
+        parse(num, &parsed_.back());
         return parsed_.back();
+    }
+
+    // font_parse on object num into a record the caller releases.
+    void parse(std::int64_t num, font_info* f) const {
+        const obj_entry* e = entry(num);
+        if (e) font_parse(data(), len(), objs_, *e, f);
     }
 
 private:
@@ -87,7 +92,7 @@ private:
     std::string bytes_;
     std::vector<obj_entry> entries_;
     objvec objs_;
-    std::vector<font_info> parsed_;
+    std::deque<font_info> parsed_;  // references handed out stay valid
 };
 
 // The text of one code as UTF-8.
