@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "doc/lookup.h"
+#include "fonts/code_claims.h"
 #include "fonts/font_steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
@@ -10,34 +11,48 @@ namespace lectern {
 namespace {
 
 constexpr std::int64_t kMaxCid = 0xFFFF;
-constexpr std::int64_t kFirstTempWidths = 4096;
+constexpr std::int64_t kFirstOps = 4096;
 
-// Widths by code while W is read; -1 until set.
-struct temp_widths {
-    std::int64_t* w = nullptr;
+// One write of W: codes first..last (already cut to 0xFFFF) get width w,
+// cut to 16 bits as cid_widths holds it.
+struct w_op {
+    std::uint16_t first;
+    std::uint16_t last;
+    std::int16_t w;
+};
+
+// The writes of W in file order; they are applied newest first at the end
+// (code_claims.h). failed: growth failed, so reading ends and the writes
+// collected so far stay.
+struct w_ops {
+    w_op* ops = nullptr;
+    std::int64_t count = 0;
     std::int64_t cap = 0;
     std::int64_t highest = -1;
-    bool failed = false;  // growth failed: reading ends, what is stored stays
+    bool failed = false;
 
-    ~temp_widths() { std::free(w); }
+    w_ops() = default;
+    w_ops(const w_ops&) = delete;
+    w_ops& operator=(const w_ops&) = delete;
+    ~w_ops() { std::free(ops); }
 
-    void store(std::int64_t code, std::int64_t width) {
-        if (failed || code < 0 || code > kMaxCid) return;
-        if (code >= cap && !grow(code)) return;
-        w[code] = width;
-        if (code > highest) highest = code;
+    void store(std::int64_t first, std::int64_t last, std::int64_t width) {
+        if (failed || first < 0 || first > kMaxCid || last < first) return;
+        if (last > kMaxCid) last = kMaxCid;
+        if (count == cap && !grow()) return;
+        ops[count++] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
+                        static_cast<std::int16_t>(width)};
+        if (last > highest) highest = last;
     }
 
-    bool grow(std::int64_t code) {
-        std::int64_t n = cap ? cap * 2 : kFirstTempWidths;
-        while (n <= code) n *= 2;
-        void* p = std::realloc(w, static_cast<std::size_t>(n) * sizeof(std::int64_t));
+    bool grow() {
+        const std::int64_t n = cap ? cap * 2 : kFirstOps;
+        void* p = std::realloc(ops, static_cast<std::size_t>(n) * sizeof(w_op));
         if (!p) {
             failed = true;
             return false;
         }
-        w = static_cast<std::int64_t*>(p);
-        for (std::int64_t i = cap; i < n; ++i) w[i] = -1;
+        ops = static_cast<w_op*>(p);
         cap = n;
         return true;
     }
@@ -58,13 +73,13 @@ std::int64_t read_dw(const dict_span& d) {
 
 // The "[" form of W: a start code and the widths of it and the codes after.
 std::int64_t read_run(const num_list& l, std::int64_t p, bool has_start, std::int64_t code,
-                      temp_widths* t) {
+                      w_ops* t) {
     p = skip_ws(l.buf, p + 1, l.end);
     while (p < l.end && l.buf[p] != ']' && !t->failed) {
         bool ok = false;
         const std::int64_t w = read_width_number(l.buf, l.end, &p, &ok);
         if (ok && w >= 0 && has_start) {
-            t->store(code, w);
+            t->store(code, code, w);
             if (code <= kMaxCid) ++code;
         }
         p = skip_ws(l.buf, p, l.end);
@@ -72,7 +87,7 @@ std::int64_t read_run(const num_list& l, std::int64_t p, bool has_start, std::in
     return p < l.end ? p + 1 : l.end;
 }
 
-void read_w_list(const num_list& l, temp_widths* t) {
+void read_w_list(const num_list& l, w_ops* t) {
     std::int64_t pending[2];
     int npending = 0;
     std::int64_t p = l.pos;
@@ -95,10 +110,7 @@ void read_w_list(const num_list& l, temp_widths* t) {
         // first last width: one width for a whole range of codes.
         const std::int64_t first = pending[0];
         const std::int64_t last = pending[1];
-        if (first <= last && last - first <= kMaxCid) {
-            const std::int64_t top = last < kMaxCid ? last : kMaxCid;
-            for (std::int64_t c = first; c <= top && !t->failed; ++c) t->store(c, v);
-        }
+        if (first <= last && last - first <= kMaxCid) t->store(first, last, v);
         npending = 0;
     }
 }
@@ -126,13 +138,26 @@ void read_cid_widths(const std::uint8_t* data, std::int64_t len, const objvec& o
     f->default_width = read_dw(desc);
     num_list list;
     if (!find_w_list(data, len, objs, desc, &list)) return;
-    temp_widths t;
+    w_ops t;
     read_w_list(list, &t);
     if (t.highest < 0) return;
     const std::int64_t count = t.highest + 1;
+    code_claims claims;
     auto* w = static_cast<std::int16_t*>(std::malloc(static_cast<std::size_t>(count) * sizeof(std::int16_t)));
-    if (!w) return;
-    for (std::int64_t i = 0; i < count; ++i) w[i] = static_cast<std::int16_t>(t.w[i]);
+    if (!w || !claims.ok()) {
+        std::free(w);
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) w[i] = -1;
+    // Newest first: a code keeps the width of the last entry that names it.
+    for (std::int64_t i = t.count - 1; i >= 0; --i) {
+        const w_op& op = t.ops[i];
+        for (std::int64_t c = claims.first_free(op.first); c <= op.last;
+             c = claims.first_free(c + 1)) {
+            w[c] = op.w;
+            claims.claim(c);
+        }
+    }
     f->cid_widths = w;
     f->cid_width_count = static_cast<std::int32_t>(count);
 }

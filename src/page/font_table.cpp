@@ -18,9 +18,10 @@ void load_pairs(page_ctx* ctx, char (*names)[kNameRefNameSize], const std::int64
         if (!e) continue;
         const int slot = ctx->font_count;
         font_parse(ctx->data, ctx->len, *ctx->objs, *e, &ctx->fonts[slot]);
-        // Names are at most 63 bytes (parse_name_refs), so the copy fits.
-        std::strncpy(ctx->font_names[slot], names[i], kFontNameSize - 1);
-        ctx->font_names[slot][kFontNameSize - 1] = '\0';
+        // Names are at most 63 bytes (parse_name_refs); the bound only guards.
+        const std::size_t n = strnlen(names[i], kFontNameSize - 1);
+        std::memcpy(ctx->font_names[slot], names[i], n);
+        ctx->font_names[slot][n] = '\0';
         ++ctx->font_count;
     }
 }
