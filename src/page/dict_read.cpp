@@ -1,5 +1,6 @@
 #include "page/dict_read.h"
 
+#include "doc/lookup.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -26,6 +27,28 @@ void res_add(page_ctx* ctx, const res_dict& r) {
         if (ctx->res[i].buf == r.buf && ctx->res[i].off == r.off) return;
     if (ctx->nres >= kMaxResDicts) return;
     ctx->res[ctx->nres++] = r;
+}
+
+bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out) {
+    if (!ctx->objs || !r.buf) return false;
+    for (std::int64_t k = find_name(r.buf, r.end, r.off, r.end, "Font"); k >= 0;
+         k = find_name(r.buf, r.end, k + 1, r.end, "Font")) {
+        const std::int64_t v = skip_ws(r.buf, k + 5, r.end);
+        if (v >= r.end) return false;
+        if (r.buf[v] == '<') {
+            *out = {r.buf, r.end, v};
+            return true;
+        }
+        if (!is_digit(r.buf[v])) continue;
+        const std::int64_t n = positive_int_at(r.buf, r.end, v);
+        if (n <= 0) continue;
+        const obj_entry* e = find_obj(*ctx->objs, n);
+        dict_span s;
+        if (!e || !span_of(ctx->data, ctx->len, *e, &s)) return false;
+        *out = {s.buf, s.end, s.start};
+        return true;
+    }
+    return false;
 }
 
 }  // namespace lectern

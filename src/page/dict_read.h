@@ -22,4 +22,8 @@ std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int
 // there already or the list is full.
 void res_add(page_ctx* ctx, const res_dict& r);
 
+// The Font dictionary that load_fonts_from reads for the resource
+// dictionary r, found by the same steps; false when it reads none.
+bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out);
+
 }  // namespace lectern

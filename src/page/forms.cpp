@@ -52,6 +52,19 @@ bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
     return false;
 }
 
+// load_fonts_from for a form's resources, spared where it cannot add a
+// font: the table is full, the dictionary names no Font dictionary, or that
+// dictionary gave nothing before (its fonts are all missing from the index,
+// and they stay missing).
+void load_form_fonts(page_ctx* ctx, const res_dict& r) {
+    if (ctx->font_count >= kMaxFonts) return;
+    font_dict_ref d;
+    if (!font_dict_of(ctx, r, &d) || barren_fonts_has(ctx->no_font_dicts, d)) return;
+    const std::int32_t before = ctx->font_count;
+    load_fonts_from(ctx, r.buf, r.end, r.off);
+    if (ctx->font_count == before) barren_fonts_add(&ctx->no_font_dicts, d);
+}
+
 }  // namespace
 
 std::int64_t find_form_xobject(const page_ctx* ctx, const char* name) {
@@ -93,9 +106,8 @@ void run_form(page_ctx* ctx, const char* name) {
     if (has_span && form_resources(ctx, span, &r)) {
         res_add(ctx, r);
         // Loaded again even when already registered: the copies come after
-        // the earlier ones, so the first loaded still wins on a name. A full
-        // table would take nothing, so its reading is spared.
-        if (ctx->font_count < kMaxFonts) load_fonts_from(ctx, r.buf, r.end, r.off);
+        // the earlier ones, so the first loaded still wins on a name.
+        load_form_fonts(ctx, r);
     }
 
     decbuf content;

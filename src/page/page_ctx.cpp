@@ -25,6 +25,7 @@ void page_ctx_release(page_ctx* ctx) {
     ctx->font_set = 0;
     visit_set_free(&ctx->visited);
     xobject_tables_free(ctx);
+    barren_fonts_free(&ctx->no_font_dicts);
 }
 
 }  // namespace lectern

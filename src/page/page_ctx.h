@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
+#include "page/barren_fonts.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 
@@ -34,6 +35,7 @@ struct page_ctx {
     res_dict res[kMaxResDicts];
     std::int32_t nres = 0;
     xobject_pairs* xobject_tables[kMaxResDicts] = {};  // XObject names of res; owned
+    barren_fonts no_font_dicts;                        // Font dictionaries that gave nothing; owned
     char font_names[kMaxFonts][kFontNameSize] = {};
     std::int32_t font_count = 0;
     font_info fonts[kMaxFonts];          // owned
