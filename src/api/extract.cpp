@@ -54,12 +54,23 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
         strbuf* b;
         ~buf_owner() { strbuf_free(b); }
     } owner{&all};
+    // A strbuf that cannot grow drops everything it held; the text would
+    // then come back cut without a word, so that is a failure instead.
+    auto append = [&all](const char* s, std::uint64_t k) {
+        const std::uint64_t before = all.len;
+        buf_bytes(&all, s, k);
+        return all.len == before + k;
+    };
     for (std::int32_t i = 0; i < n; ++i) {
         owned_text page{extract_page(d.doc, i)};
         // A page whose text could not be copied counts as empty.
-        if (page.p) buf_bytes(&all, page.p, std::strlen(page.p));
+        bool ok = !page.p || append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.
-        if (i + 1 < n && all.len > 0) buf_bytes(&all, "\f", 1);
+        if (ok && i + 1 < n && all.len > 0) ok = append("\f", 1);
+        if (!ok) {
+            set_error("out of memory");
+            return nullptr;
+        }
     }
     char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(all.len) + 1));
     if (!text) {
