@@ -1,18 +1,30 @@
+// lectern: the command-line front end of the library.
 #include <cstdio>
-#include <string_view>
+#include <string>
 
+#include "args.h"
+#include "commands.h"
 #include "lectern.h"
+#include "usage.h"
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "pages") {
-        int n = lectern_page_count(argv[2]);
-        if (n < 0) {
-            std::fprintf(stderr, "lectern: %s\n", lectern_last_error());
-            return 1;
-        }
-        std::printf("%d\n", n);
-        return 0;
+    using namespace lectern::cli;
+    request req;
+    const std::string problem = parse_args(argc, argv, req);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "lectern: %s\n", problem.c_str());
+        print_usage(stderr);
+        return 2;
     }
-    std::fprintf(stderr, "usage: lectern pages FILE\n");
-    return 2;
+    int status = 0;
+    switch (req.cmd) {
+    case command::help: print_help(); status = finish_stdout(); break;
+    case command::version: print_version(); status = finish_stdout(); break;
+    case command::pages: status = run_pages(req); break;
+    case command::text: status = run_text(req); break;
+    case command::search: status = run_search(req); break;
+    case command::none: break;
+    }
+    lectern_cleanup();
+    return status;
 }

@@ -15,6 +15,13 @@ enum font_kind : std::int32_t {
     FONT_OTHER = 2,   // one byte per code, no widths: every glyph advances 500
 };
 
+// differences entries never hold a surrogate (a glyph name that yields one
+// is stored as U+FFFD), so the surrogate range is free for markers: an entry
+// kDiffLigatureFirst + i stands for the letters of kDiffLigatures[i].
+inline constexpr std::uint16_t kDiffLigatureFirst = 0xDC00;
+inline constexpr const char* kDiffLigatures[] = {"ff", "fi", "fl", "ffi", "ffl"};
+inline constexpr int kDiffLigatureCount = 5;
+
 // Reset state: every field zero or null, kind FONT_OTHER, default_width 1000.
 // The tables are heap blocks owned by the record, except a built-in widths
 // table (widths_owned 0). Copies of a record share its blocks and never free.
@@ -28,7 +35,8 @@ struct font_info {
     std::int64_t default_width = 1000;
     std::uint32_t* tu_map = nullptr;       // ToUnicode word per code
     std::int64_t tu_map_cap = 0;
-    std::uint16_t* differences = nullptr;  // 256 code points by code, 0 none
+    std::uint16_t* differences = nullptr;  // 256 code points by code, 0 none;
+                                           // see kDiffLigatureFirst
     std::int32_t one_byte_codes = 0;
     std::uint32_t* tu_pool = nullptr;      // records: count, code points...
     std::int64_t tu_pool_len = 0;

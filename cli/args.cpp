@@ -1,0 +1,87 @@
+#include "args.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace lectern::cli {
+namespace {
+
+// A page number is a plain decimal integer that fits an int; "-3" is
+// accepted so that the library, not the parser, reports pages below 1.
+bool parse_page(std::string_view s, int& page) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, page);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string expect_operands(const std::vector<std::string_view>& ops, std::size_t n,
+                            std::string_view cmd) {
+    if (ops.size() < n) return "missing argument for '" + std::string(cmd) + "'";
+    if (ops.size() > n) return "unexpected argument '" + std::string(ops[n]) + "'";
+    return "";
+}
+
+}  // namespace
+
+std::string parse_args(int argc, const char* const* argv, request& req) {
+    req = request{};
+    if (argc < 2) return "missing command";
+    const std::string_view cmd = argv[1];
+    if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
+        req.cmd = command::help;
+        return "";
+    }
+    if (argc == 2 && cmd == "--version") {
+        req.cmd = command::version;
+        return "";
+    }
+    if (cmd == "pages") req.cmd = command::pages;
+    else if (cmd == "text") req.cmd = command::text;
+    else if (cmd == "search") req.cmd = command::search;
+    else return "unknown command '" + std::string(cmd) + "'";
+
+    // Options may stand before or after the operands; "--" ends them so that
+    // a file whose name starts with '-' can still be given.
+    std::vector<std::string_view> ops;
+    bool options_done = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-') {
+            ops.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        if (req.cmd != command::text)
+            return "unknown option '" + std::string(arg) + "'";
+        if (arg == "--page") {
+            if (req.has_page) return "--page given twice";
+            if (i + 1 >= argc) return "--page needs a number";
+            if (!parse_page(argv[++i], req.page))
+                return "bad page number '" + std::string(argv[i]) + "'";
+            req.has_page = true;
+        } else if (arg == "-o") {
+            if (req.has_out) return "-o given twice";
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return "-o needs a file name";
+            req.out_path = argv[++i];
+            req.has_out = true;
+        } else {
+            return "unknown option '" + std::string(arg) + "'";
+        }
+    }
+    // The library writes files only for the whole document.
+    if (req.has_page && req.has_out) return "--page and -o cannot be combined";
+
+    const std::string problem =
+        expect_operands(ops, req.cmd == command::search ? 2 : 1, cmd);
+    if (!problem.empty()) return problem;
+    req.file = std::string(ops[0]);
+    if (req.cmd == command::search) req.term = std::string(ops[1]);
+    return "";
+}
+
+}  // namespace lectern::cli
