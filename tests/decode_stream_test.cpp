@@ -197,6 +197,16 @@ TEST(DecodeStream, NothingToDecodeLeavesOutAlone) {
     obj_entry past_end = f.e;
     past_end.data_end = static_cast<std::int64_t>(f.bytes.size()) + 1;
     untouched(past_end, "data past the end of the file");
+
+    // Over 256 MiB of data: refused before anything is read, so the length
+    // given for the file may exceed the bytes behind it here.
+    obj_entry huge = f.e;
+    huge.data_pos = 0;
+    huge.data_end = 268435457;
+    decbuf out{mine, 3, 4};
+    EXPECT_EQ(decode_stream(reinterpret_cast<const std::uint8_t*>(f.bytes.data()), huge.data_end, huge, &out), 0);
+    EXPECT_EQ(out.data, mine);
+    EXPECT_EQ(out.len, 3u);
 }
 
 TEST(DecodeStream, FilterWordInsideTheDataIsNotRead) {
