@@ -72,6 +72,27 @@ TEST(InlineDecoders, OutputsThatOutgrowTheFirstBlock) {
     EXPECT_EQ(run(run_length_decode, runs), std::string(76800, 'q'));
 }
 
+TEST(InlineDecoders, OutputAbove256MiBFails) {
+    // Pairs that repeat a byte 128 times: 2,097,153 of them make one run
+    // more than 256 MiB.
+    std::string runs;
+    runs.reserve(2 * 2097153);
+    for (int i = 0; i < 2097153; ++i) runs += "\x81q";
+    std::uint8_t* out = nullptr;
+    std::int64_t len = -1;
+    EXPECT_EQ(run_length_decode(reinterpret_cast<const std::uint8_t*>(runs.data()),
+                                static_cast<std::int64_t>(runs.size()), &out, &len),
+              0);
+    EXPECT_EQ(out, nullptr);
+    // Exactly 256 MiB is still given.
+    runs.resize(runs.size() - 2);
+    ASSERT_EQ(run_length_decode(reinterpret_cast<const std::uint8_t*>(runs.data()),
+                                static_cast<std::int64_t>(runs.size()), &out, &len),
+              1);
+    EXPECT_EQ(len, 268435456);
+    std::free(out);
+}
+
 #undef ROW
 
 // The chain -------------------------------------------------------------
