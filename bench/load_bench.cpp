@@ -104,8 +104,19 @@ void BM_LoadUnclosedStrings(benchmark::State& state) {
     load(state, path, static_cast<std::int64_t>(bytes.size()));
 }
 
+// Headers whose bodies are a single '<': each dictionary walk runs on into
+// the next header and all end at one object stream's keyword, so a million
+// stream entries share one dictionary range.
+void BM_LoadSharedStreamKeyword(benchmark::State& state) {
+    static const std::string bytes =
+        repeated("1 0 obj <\n", "<< /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 (x)\nendstream\nendobj\n");
+    static const std::string path = temp_file("bench-shared.pdf", bytes);
+    load(state, path, static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadSharedStreamKeyword)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUnclosedDictionaries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUnclosedStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTinyObjects)->Unit(benchmark::kMillisecond);
