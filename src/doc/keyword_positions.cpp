@@ -21,6 +21,16 @@ std::int64_t keyword_positions::first_from(std::int64_t start) const {
     return it == at.end() ? -1 : *it;
 }
 
+std::int64_t keyword_positions::next_from(std::int64_t start) {
+    if (cursor_ > 0 && (cursor_ > at.size() || at[cursor_ - 1] >= start)) cursor_ = 0;
+    if (cursor_ == 0) {
+        cursor_ = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), start) - at.begin());
+    } else {
+        while (cursor_ < at.size() && at[cursor_] < start) ++cursor_;
+    }
+    return cursor_ < at.size() ? at[cursor_] : -1;
+}
+
 name_positions collect_name(const std::uint8_t* data, std::int64_t len, const char* name) {
     name_positions out;
     out.name_len = static_cast<std::int64_t>(std::strlen(name));

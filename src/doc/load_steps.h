@@ -47,6 +47,11 @@ struct keyword_positions {
     std::vector<std::int64_t> at;
     // First occurrence at or after start, or -1.
     std::int64_t first_from(std::int64_t start) const;
+    // The same, cheaper when starts mostly increase (a scan in file order).
+    std::int64_t next_from(std::int64_t start);
+
+private:
+    std::size_t cursor_ = 0;
 };
 keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
 
