@@ -43,10 +43,14 @@ std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int6
 
 // Appends the kid references of a node's dictionary span to kids. Returns
 // false when the node contributes nothing (no Kids, or an unusable value).
-void collect_kids(const dict_span& sp, std::vector<std::int64_t>* kids) {
+// kids_hits answers the search for a direct object's span (which ends at a
+// whole-word keyword or the file's end); compressed objects are searched in
+// their own bytes.
+void collect_kids(const dict_span& sp, bool compressed, const name_positions& kids_hits,
+                  std::vector<std::int64_t>* kids) {
     const std::uint8_t* buf = sp.buf;
     const std::int64_t end = sp.end;
-    const std::int64_t at = find_name(buf, end, sp.start, end, "Kids");
+    const std::int64_t at = compressed ? find_name(buf, end, sp.start, end, "Kids") : kids_hits.first_in(sp.start, end);
     if (at < 0) return;
     std::int64_t i = skip_ws(buf, at + 5, end);
     if (i >= end) return;
@@ -95,6 +99,9 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     // A page may be listed 4096 times by each of many nodes; its type is
     // read once. Indexed by entry position, -1 until known.
     std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
+    // Spans of direct nodes may overlap without limit (many dictionaries
+    // before one endobj), so /Kids is found from one pass over the file.
+    const name_positions kids_hits = collect_name(doc->data, doc->len, "Kids");
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -117,7 +124,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         dict_span sp;
         if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
         const std::size_t first = kids.size();
-        collect_kids(sp, &kids);
+        collect_kids(sp, e->in_objstm != 0, kids_hits, &kids);
         if (kids.size() == first) return 0;
         stack.push_back({first, first});
         return 1;
