@@ -62,16 +62,16 @@ struct container_names {
 };
 
 // The first value of the named entry in [start, end) that is at least
-// min_value, or -1.
+// min_value (0 or 1), or -1.
 std::int64_t dict_int(const std::uint8_t* data, std::int64_t start, std::int64_t end,
-                      const name_positions& hits, std::int64_t min_value) {
-    for (std::size_t k = hits.first_index(start); hits.hit_before(k, end) >= 0; ++k) {
-        std::int64_t i = skip_ws(data, hits.at[k] + 1 + hits.name_len, end);
+                      const name_positions& hits, std::int64_t min_value, hit_answers* answers) {
+    constexpr std::int64_t kNext = -2;
+    return answers->first(hits, start, end, -1, kNext, [&](std::int64_t at) {
+        std::int64_t i = skip_ws(data, at + 1 + hits.name_len, end);
         const std::int64_t before = i;
         const std::int64_t v = parse_int_at(data, end, &i);
-        if (i != before && v >= min_value) return v;
-    }
-    return -1;
+        return i != before && v >= min_value ? v : kNext;
+    });
 }
 
 // A container as its dictionary describes it. Two containers with the same
@@ -156,6 +156,8 @@ void expand_object_streams(document* doc) {
     if (names.objstm.at.empty()) return;
 
     std::vector<container> cs;
+    hit_answers n_answers;
+    hit_answers first_answers;
     for (std::int32_t i = 0; i < direct; ++i) {
         const obj_entry& e = doc->objs.items[i];
         if (!is_objstm_container(e, names.objstm)) continue;
@@ -167,8 +169,8 @@ void expand_object_streams(document* doc) {
         c.data_pos = e.data_pos;
         c.data_end = e.data_end;
         c.flate = names.flate.first_in(e.dict_pos, dend) >= 0;
-        c.n = dict_int(doc->data, e.dict_pos, dend, names.n, 1);
-        c.first = c.n < 1 ? -1 : dict_int(doc->data, e.dict_pos, dend, names.first, 0);
+        c.n = dict_int(doc->data, e.dict_pos, dend, names.n, 1, &n_answers);
+        c.first = c.n < 1 ? -1 : dict_int(doc->data, e.dict_pos, dend, names.first, 0, &first_answers);
         cs.push_back(c);
     }
     const std::vector<bool> superseded = superseded_copies(cs);
