@@ -52,6 +52,10 @@ void scan_objects(document* doc) {
     const std::int64_t len = doc->len;
     keyword_positions endobjs = collect_keyword(data, len, "endobj");
     stream_keyword_finder streams(data, len);
+    // Headers whose dictionaries run into one another share a stream
+    // keyword; the blanks after it are passed once.
+    std::int64_t last_s = -1;
+    std::int64_t last_data_pos = -1;
     for (std::int64_t p = find_kw(data, len, 0, "obj"); p >= 0 && p <= len - 4;
          p = find_kw(data, len, p + 1, "obj")) {
         obj_entry e;
@@ -64,7 +68,11 @@ void scan_objects(document* doc) {
             if (s >= 0) {
                 e.stream_pos = s;
                 e.has_stream = 1;
-                e.data_pos = stream_data_start(data, len, s);
+                if (s != last_s) {
+                    last_s = s;
+                    last_data_pos = stream_data_start(data, len, s);
+                }
+                e.data_pos = last_data_pos;
                 objvec_push(&doc->objs, e);
                 continue;
             }

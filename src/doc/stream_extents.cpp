@@ -113,15 +113,23 @@ void settle_extents(document* doc) {
     length_reader lengths(*doc, data, len);
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);
+    std::int64_t checked_end = -1;
+    bool checked_ok = false;
     for (std::int32_t n = 0; n < doc->objs.count; ++n) {
         obj_entry& e = doc->objs.items[n];
         if (!e.has_stream) continue;
         e.data_end = -1;
         const std::int64_t L = lengths.candidate(e);
         if (L >= 0 && L < len - e.data_pos) {
-            std::int64_t k = e.data_pos + L;
-            while (k < len && is_c_space(data[k])) ++k;
-            if (k + 9 <= len && std::memcmp(data + k, "endstream", 9) == 0) e.data_end = e.data_pos + L;
+            const std::int64_t end = e.data_pos + L;
+            // Streams sharing one data start and Length share this check.
+            if (end != checked_end) {
+                checked_end = end;
+                std::int64_t k = end;
+                while (k < len && is_c_space(data[k])) ++k;
+                checked_ok = k + 9 <= len && std::memcmp(data + k, "endstream", 9) == 0;
+            }
+            if (checked_ok) e.data_end = end;
         }
         if (e.data_end < 0) {
             const std::int64_t t = endstreams.first_from(e.data_pos + 1);
