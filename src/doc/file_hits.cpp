@@ -1,10 +1,7 @@
-// Whole-word keyword hits do not depend on where a search starts (the byte
-// before a hit is examined even at the start), so one pass over the file
-// answers every later find_kw for that keyword by binary search.
 #include <algorithm>
 #include <cstring>
 
-#include "doc/load_steps.h"
+#include "doc/file_hits.h"
 #include "syntax/scan.h"
 
 namespace lectern {
