@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,30 @@ TEST(Cli, OutputFileHoldsTheWholeText) {
         EXPECT_EQ(got.err, "lectern: " + std::string(lectern_last_error()) + "\n");
     }
     lectern_cleanup();
+}
+
+// The README's sample, written by ReportLab: two pages of WinAnsi text in
+// ASCII85+Flate content streams.
+TEST(Cli, ReadsTheReadmeSample) {
+    const std::string sample = LECTERN_SOURCE_DIR "/samples/lectern-sample.pdf";
+    const run_result pages = run_cli({"pages", sample});
+    EXPECT_EQ(pages.status, 0) << pages.err;
+    EXPECT_EQ(pages.out, "2\n");
+
+    const run_result text = run_cli({"text", sample});
+    EXPECT_EQ(text.status, 0) << text.err;
+    for (const char* line : {"A short sample for lectern",
+                             "lectern reads PDF files and gives back their text as UTF-8.",
+                             "Accented letters such as caf\u00e9, na\u00efve and \u00e9t\u00e9",
+                             "the dash \u2014 and \u201cquotes\u201d.", "Second page"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\f'), 1) << text.out;
+    EXPECT_LT(text.out.find("quotes"), text.out.find('\f'));
+    EXPECT_GT(text.out.find("Second page"), text.out.find('\f'));
+
+    const run_result search = run_cli({"search", sample, "FORM  FEED"});
+    EXPECT_EQ(search.status, 0) << search.err;
+    EXPECT_EQ(search.out, "{\"found\":true,\"pages\":[2],\"count\":1}\n");
 }
 
 TEST(Cli, FullStdoutIsAFailure) {

@@ -192,6 +192,16 @@ TEST(FontsCmapRead, BfcharAndBfrangeEntries) {
         {"missing end keyword", "beginbfchar <20> <0041> <21> <0042>", 0x21, "B", 1},
         {"remapped code", "beginbfchar <20> <0041> <20> <0042> endbfchar", 0x20, "B", 1},
         {"unterminated source", "beginbfchar <20> <0041> <21", 0x20, "A", 1},
+        {"char after range wins",
+         "beginbfrange <10> <20> <0041> endbfrange beginbfchar <15> <007A> endbfchar", 0x15, "z", 1},
+        {"range after char wins",
+         "beginbfchar <15> <007A> endbfchar beginbfrange <10> <20> <0041> endbfrange", 0x15, "F", 1},
+        {"empty destination keeps the older entry",
+         "beginbfchar <15> <007A> endbfchar beginbfrange <10> <20> <> endbfrange", 0x15, "z", 1},
+        {"array element after range",
+         "beginbfrange <10> <20> <0041> <14> <16> [<0078> <0079>] endbfrange", 0x15, "y", 1},
+        {"array element past its high keeps the range",
+         "beginbfrange <10> <20> <0041> <14> <14> [<0078> <0079>] endbfrange", 0x15, "F", 1},
     };
     for (const row& r : rows) {
         int mapped = -1;
@@ -204,6 +214,21 @@ TEST(FontsCmapRead, LongDestinationKeepsSixteenCodePoints) {
     std::string dest;
     for (int i = 0; i < 20; ++i) dest += "0041";
     EXPECT_EQ(cmap_text("beginbfchar <01> <" + dest + "> endbfchar", 1), std::string(16, 'A'));
+}
+
+TEST(FontsCmapRead, ManyWholeRangesKeepOnlyLiveTexts) {
+    // Each entry remaps every code; only the last one's texts may stay, so
+    // neither the pool nor the work grows with the number of entries.
+    std::string cmap = "beginbfrange\n";
+    for (int i = 0; i < 2000; ++i) cmap += "<0000> <FFFF> <00410042>\n";
+    cmap += "<0000> <FFFF> <00610062>\nendbfrange\n";
+    font_guard g;
+    tu_read_cmap(&g.f, reinterpret_cast<const std::uint8_t*>(cmap.data()),
+                 static_cast<std::int64_t>(cmap.size()));
+    EXPECT_EQ(g.f.tu_map_cap, 65536);
+    EXPECT_EQ(g.f.tu_pool_len, 65536 * 3);
+    EXPECT_EQ(emitted(g.f, 0), "ab");
+    EXPECT_EQ(emitted(g.f, 1), "ac");
 }
 
 }  // namespace

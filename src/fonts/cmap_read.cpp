@@ -1,7 +1,9 @@
 // Reading a ToUnicode CMap: the bfchar and bfrange sections, keyword by
 // keyword wherever their bytes stand; everything else is passed byte by byte.
+#include <cstdlib>
 #include <cstring>
 
+#include "fonts/code_claims.h"
 #include "fonts/tounicode.h"
 #include "syntax/bytes.h"
 
@@ -31,27 +33,71 @@ std::int64_t code_of(const std::uint8_t* b, std::int32_t n) {
     return v;
 }
 
-// Reads a destination hex string at p into code points; returns the position
-// after it.
-std::int64_t read_dest(const std::uint8_t* data, std::int64_t len, std::int64_t p,
-                       std::uint32_t cps[kMaxMappedCodePoints], std::int32_t* count) {
+// Reads a destination hex string at p into code points.
+std::int32_t read_dest(const std::uint8_t* data, std::int64_t len, std::int64_t p,
+                       std::uint32_t cps[kMaxMappedCodePoints]) {
     std::uint8_t bytes[kMaxDestBytes];
     std::int32_t n = 0;
-    const std::int64_t next = cm_hex(data, len, p, bytes, kMaxDestBytes, &n);
-    *count = cm_utf16(bytes, n, cps);
-    return next;
+    cm_hex(data, len, p, bytes, kMaxDestBytes, &n);
+    return cm_utf16(bytes, n, cps);
 }
+
+// Where cm_hex would go on after the hex string at p.
+std::int64_t hex_end(const std::uint8_t* data, std::int64_t len, std::int64_t p) {
+    if (p + 1 >= len) return len;
+    const void* gt = std::memchr(data + p + 1, '>', static_cast<std::size_t>(len - p - 1));
+    return gt ? static_cast<const std::uint8_t*>(gt) - data + 1 : len;
+}
+
+// One mapping of the CMap: codes low..high (cut to 0xFFFF) to the
+// destination at dest; with counting, each code after low adds one to the
+// destination's last code point.
+struct tu_op {
+    std::int64_t dest;
+    std::uint16_t low;
+    std::uint16_t high;
+    bool counting;
+};
+
+// The mappings in file order, applied newest first at the end
+// (code_claims.h) so that a CMap of long ranges costs no more than the codes
+// it finally maps. Growth failure ends the reading; what was read stays.
+struct tu_ops {
+    tu_op* ops = nullptr;
+    std::int64_t count = 0;
+    std::int64_t cap = 0;
+    bool failed = false;
+
+    tu_ops() = default;
+    tu_ops(const tu_ops&) = delete;
+    tu_ops& operator=(const tu_ops&) = delete;
+    ~tu_ops() { std::free(ops); }
+
+    void add(std::int64_t low, std::int64_t high, std::int64_t dest, bool counting) {
+        if (failed || low < 0 || low > kMaxCode || high < low) return;
+        if (high > kMaxCode) high = kMaxCode;
+        if (count == cap) {
+            const std::int64_t n = cap ? cap * 2 : 1024;
+            void* p = std::realloc(ops, static_cast<std::size_t>(n) * sizeof(tu_op));
+            if (!p) {
+                failed = true;
+                return;
+            }
+            ops = static_cast<tu_op*>(p);
+            cap = n;
+        }
+        ops[count++] = {dest, static_cast<std::uint16_t>(low), static_cast<std::uint16_t>(high),
+                        counting};
+    }
+};
 
 // One bfchar entry after its source code; p is at the byte after the
 // source's spaces. Returns where reading goes on.
-std::int64_t read_char_entry(font_info* f, const std::uint8_t* data, std::int64_t len,
+std::int64_t read_char_entry(tu_ops* ops, const std::uint8_t* data, std::int64_t len,
                              std::int64_t p, std::int64_t code) {
     if (data[p] == '<') {
-        std::uint32_t cps[kMaxMappedCodePoints];
-        std::int32_t n = 0;
-        const std::int64_t next = read_dest(data, len, p, cps, &n);
-        tu_set(f, code, cps, n);
-        return next;
+        ops->add(code, code, p, false);
+        return hex_end(data, len, p);
     }
     if (data[p] == '/') {
         // A glyph-name destination makes no mapping.
@@ -62,7 +108,7 @@ std::int64_t read_char_entry(font_info* f, const std::uint8_t* data, std::int64_
 
 // One bfrange entry after its low code; returns where reading goes on, or -1
 // when the data ended inside the entry.
-std::int64_t read_range_entry(font_info* f, const std::uint8_t* data, std::int64_t len,
+std::int64_t read_range_entry(tu_ops* ops, const std::uint8_t* data, std::int64_t len,
                               std::int64_t p, std::int64_t low) {
     if (data[p] != '<') return p;
     std::uint8_t hb[kMaxSourceBytes];
@@ -74,15 +120,8 @@ std::int64_t read_range_entry(font_info* f, const std::uint8_t* data, std::int64
     std::int64_t high = code_of(hb, hn);
     if (high < low || high - low >= 0x10000) high = low;
     if (data[p] == '<') {
-        std::uint32_t cps[kMaxMappedCodePoints];
-        std::int32_t n = 0;
-        p = read_dest(data, len, p, cps, &n);
-        if (n == 0) return p;
-        for (std::int64_t code = low; code <= high && code <= kMaxCode; ++code) {
-            tu_set(f, code, cps, n);
-            ++cps[n - 1];
-        }
-        return p;
+        ops->add(low, high, p, true);
+        return hex_end(data, len, p);
     }
     if (data[p] == '[') {
         ++p;
@@ -92,10 +131,8 @@ std::int64_t read_range_entry(font_info* f, const std::uint8_t* data, std::int64
                 ++p;
                 continue;
             }
-            std::uint32_t cps[kMaxMappedCodePoints];
-            std::int32_t n = 0;
-            p = read_dest(data, len, p, cps, &n);
-            if (code <= high) tu_set(f, code, cps, n);
+            if (code <= high) ops->add(code, code, p, false);
+            p = hex_end(data, len, p);
             ++code;
         }
         return p < len ? p + 1 : len;
@@ -103,9 +140,28 @@ std::int64_t read_range_entry(font_info* f, const std::uint8_t* data, std::int64
     return p;
 }
 
-}  // namespace
+void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len,
+                        const tu_ops& ops) {
+    code_claims claims;
+    if (!claims.ok()) return;
+    for (std::int64_t i = ops.count - 1; i >= 0; --i) {
+        const tu_op& op = ops.ops[i];
+        std::uint32_t cps[kMaxMappedCodePoints];
+        const std::int32_t n = read_dest(data, len, op.dest, cps);
+        // An empty destination maps nothing, so it leaves older entries be.
+        if (n == 0) continue;
+        const std::uint32_t last = cps[n - 1];
+        for (std::int64_t c = claims.first_free(op.low); c <= op.high;
+             c = claims.first_free(c + 1)) {
+            if (op.counting) cps[n - 1] = last + static_cast<std::uint32_t>(c - op.low);
+            tu_set(f, c, cps, n);
+            claims.claim(c);
+        }
+    }
+}
 
-void tu_read_cmap(font_info* f, const std::uint8_t* data, std::int64_t len) {
+// The bfchar and bfrange entries of the CMap, in file order.
+void read_ops(tu_ops* ops, const std::uint8_t* data, std::int64_t len) {
     mode m = mode::none;
     std::int64_t p = 0;
     while (p < len) {
@@ -150,12 +206,20 @@ void tu_read_cmap(font_info* f, const std::uint8_t* data, std::int64_t len) {
         if (p >= len) return;
         const std::int64_t code = code_of(sb, sn);
         if (m == mode::chars) {
-            p = read_char_entry(f, data, len, p, code);
+            p = read_char_entry(ops, data, len, p, code);
         } else {
-            p = read_range_entry(f, data, len, p, code);
+            p = read_range_entry(ops, data, len, p, code);
             if (p < 0) return;
         }
     }
+}
+
+}  // namespace
+
+void tu_read_cmap(font_info* f, const std::uint8_t* data, std::int64_t len) {
+    tu_ops ops;
+    read_ops(&ops, data, len);
+    apply_newest_first(f, data, len, ops);
 }
 
 }  // namespace lectern

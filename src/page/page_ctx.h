@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
+#include "page/visit_set.h"
 #include "syntax/buffers.h"
 
 namespace lectern {
@@ -33,8 +34,8 @@ struct page_ctx {
     char font_names[kMaxFonts][kFontNameSize] = {};
     std::int32_t font_count = 0;
     font_info fonts[kMaxFonts];          // owned
-    std::uint8_t* visited = nullptr;     // one flag per object number; owned
-    std::int64_t visited_max = 0;
+    visit_set visited;                   // XObjects taken up by Do; owned
+    std::int64_t visited_max = 0;        // highest object number of the index
     strbuf out;                          // the page's text; owned
     font_info font;                      // copy of the selected record
     std::int32_t font_set = 0;

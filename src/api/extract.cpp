@@ -1,0 +1,153 @@
+// The text entry points: one page, all pages, all pages into a file.
+#include "api/extract.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "api/boundary.h"
+#include "api/error.h"
+#include "api/loaded_doc.h"
+#include "api/result.h"
+#include "lectern.h"
+#include "page/extract.h"
+#include "syntax/buffers.h"
+
+namespace lectern {
+namespace {
+
+// Hands text to the caller: the previous result is freed only now, so a
+// failing call leaves the text returned earlier valid.
+const char* keep_result(char* text) {
+    std::free(g_result);
+    g_result = text;
+    return text;
+}
+
+// Owns a malloc'd text until it is handed on.
+struct owned_text {
+    char* p = nullptr;
+    ~owned_text() { std::free(p); }
+    char* take() {
+        char* t = p;
+        p = nullptr;
+        return t;
+    }
+};
+
+}  // namespace
+
+char* extract_pages_range(const char* path, std::int32_t* page_count) {
+    if (page_count) *page_count = 0;
+    loaded_doc d;
+    if (d.load(path) != 0) return nullptr;
+    if (!d.doc.has_pages) {
+        set_error("document has no page tree / pages: %s", path);
+        return nullptr;
+    }
+    const std::int32_t n = d.doc.pages.count;
+    if (page_count) *page_count = n;
+
+    strbuf all;
+    strbuf_reserve_first(&all);
+    struct buf_owner {
+        strbuf* b;
+        ~buf_owner() { strbuf_free(b); }
+    } owner{&all};
+    for (std::int32_t i = 0; i < n; ++i) {
+        owned_text page{extract_page(d.doc, i)};
+        // A page whose text could not be copied counts as empty.
+        if (page.p) buf_bytes(&all, page.p, std::strlen(page.p));
+        // Separators only once some text exists: leading empty pages add none.
+        if (i + 1 < n && all.len > 0) buf_bytes(&all, "\f", 1);
+    }
+    char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(all.len) + 1));
+    if (!text) {
+        set_error("out of memory");
+        return nullptr;
+    }
+    if (all.len > 0) std::memcpy(text, all.data, static_cast<std::size_t>(all.len));
+    text[all.len] = '\0';
+    return text;
+}
+
+}  // namespace lectern
+
+using namespace lectern;
+
+extern "C" {
+
+const char* lectern_extract_all(const char* path) {
+    return guarded<const char*>(nullptr, [&]() -> const char* {
+        if (!path) {
+            set_error("NULL path argument");
+            return nullptr;
+        }
+        std::int32_t pages = 0;
+        owned_text text{extract_pages_range(path, &pages)};
+        if (!text.p) return nullptr;
+        if (pages == 0) {
+            set_error("no pages found in %s", path);
+            return nullptr;
+        }
+        return keep_result(text.take());
+    });
+}
+
+const char* lectern_extract_page(const char* path, int page) {
+    return guarded<const char*>(nullptr, [&]() -> const char* {
+        if (!path) {
+            set_error("NULL path argument");
+            return nullptr;
+        }
+        if (page < 1) {
+            set_error("page number must be >= 1 (got %d)", page);
+            return nullptr;
+        }
+        loaded_doc d;
+        if (d.load(path) != 0) return nullptr;
+        const int count = d.doc.has_pages ? d.doc.pages.count : 0;
+        if (count < page) {
+            set_error("page %d out of range (document has %d pages)", page, count);
+            return nullptr;
+        }
+        owned_text text{extract_page(d.doc, page - 1)};
+        d.release();
+        if (!text.p) {
+            set_error("out of memory");
+            return nullptr;
+        }
+        return keep_result(text.take());
+    });
+}
+
+int lectern_to_file(const char* path, const char* out_path) {
+    return guarded(0, [&] {
+        if (!path || !out_path) {
+            set_error("NULL path argument");
+            return 0;
+        }
+        // The document is released before the output is opened, so out_path
+        // may name the input file.
+        owned_text text{extract_pages_range(path, nullptr)};
+        if (!text.p) return 0;
+        std::FILE* f = std::fopen(out_path, "wb");
+        if (!f) {
+            set_error("cannot write %s", out_path);
+            return 0;
+        }
+        const std::size_t n = std::strlen(text.p);
+        const std::size_t written = n > 0 ? std::fwrite(text.p, 1, n, f) : 0;
+        // Buffered bytes reach the file only at the close, so its failure
+        // (a full disk, say) is a write error as well.
+        const bool closed = std::fclose(f) == 0;
+        if (written != n || !closed) {
+            set_error("write error on %s", out_path);
+            return 0;
+        }
+        clear_error();
+        return 1;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+// A document loaded for one entry-point call and released on every path
+// out of it, the exceptional ones included.
+#pragma once
+
+#include "doc/document.h"
+#include "doc/load.h"
+
+namespace lectern {
+
+struct loaded_doc {
+    document doc;
+    bool ok = false;
+
+    // 0 when loaded, -1 after the loader has set the message.
+    int load(const char* path) {
+        const int r = doc_load(path, &doc);
+        ok = r == 0;
+        return r;
+    }
+    ~loaded_doc() {
+        if (ok) doc_free(&doc);
+    }
+    void release() {
+        if (ok) doc_free(&doc);
+        ok = false;
+    }
+};
+
+}  // namespace lectern

@@ -1,0 +1,119 @@
+// The term search: on which pages a term occurs, ignoring white space and
+// ASCII case, answered as JSON in a static buffer.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "api/boundary.h"
+#include "api/error.h"
+#include "api/loaded_doc.h"
+#include "lectern.h"
+#include "page/extract.h"
+#include "syntax/bytes.h"
+
+namespace lectern {
+
+inline constexpr int kSearchSize = 4096;
+char g_search[kSearchSize] = {};
+
+namespace {
+
+constexpr int kMaxHits = 4096;
+constexpr std::size_t kMaxTermBytes = 255;
+constexpr const char* kEmptyAnswer = "{\"found\":false,\"pages\":[],\"count\":0}";
+
+bool is_search_space(std::uint8_t c) {
+    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0;
+}
+
+// Drops the white space bytes and lower-cases A-Z, in place; returns the new
+// length. 0xA0 goes wherever it stands, inside a UTF-8 sequence too.
+std::size_t normalise(char* s, std::size_t n) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto c = static_cast<std::uint8_t>(s[r]);
+        if (!is_search_space(c)) s[w++] = static_cast<char>(ascii_lower(c));
+    }
+    return w;
+}
+
+void put_empty_answer() { std::snprintf(g_search, sizeof g_search, "%s", kEmptyAnswer); }
+
+// Writes the answer listing as many hits as fit with the closing part, so
+// that the answer is always whole JSON and count tells what is listed.
+void put_answer(const std::int64_t* hits, int nhits) {
+    char num[32];
+    // Room used by the closing part "],"count":N}" for a count of k.
+    auto closing_len = [&](int k) {
+        return static_cast<std::size_t>(std::snprintf(num, sizeof num, "],\"count\":%d}", k));
+    };
+    const std::size_t room = sizeof g_search - 1;
+    std::size_t used = std::strlen("{\"found\":true,\"pages\":[");
+    int listed = 0;
+    for (int i = 0; i < nhits; ++i) {
+        const std::size_t piece = static_cast<std::size_t>(
+            std::snprintf(num, sizeof num, "%s%ld", i == 0 ? "" : ",", static_cast<long>(hits[i])));
+        if (used + piece + closing_len(i + 1) > room) break;
+        used += piece;
+        listed = i + 1;
+    }
+    if (listed == 0) {
+        put_empty_answer();
+        return;
+    }
+    std::size_t pos = static_cast<std::size_t>(
+        std::snprintf(g_search, sizeof g_search, "{\"found\":true,\"pages\":["));
+    for (int i = 0; i < listed; ++i)
+        pos += static_cast<std::size_t>(std::snprintf(g_search + pos, sizeof g_search - pos,
+                                                      "%s%ld", i == 0 ? "" : ",",
+                                                      static_cast<long>(hits[i])));
+    std::snprintf(g_search + pos, sizeof g_search - pos, "],\"count\":%d}", listed);
+}
+
+// Owns one page's text.
+struct page_text {
+    char* p = nullptr;
+    ~page_text() { std::free(p); }
+};
+
+}  // namespace
+}  // namespace lectern
+
+using namespace lectern;
+
+extern "C" const char* lectern_search(const char* path, const char* term) {
+    // The empty answer stands until the whole answer is written, so any
+    // failure, an escaping one included, leaves it in place.
+    put_empty_answer();
+    return guarded<const char*>(g_search, [&]() -> const char* {
+        if (!path || !term) {
+            set_error("NULL argument");
+            return g_search;
+        }
+        if (term[0] == '\0') return g_search;
+
+        loaded_doc d;
+        if (d.load(path) != 0) return g_search;
+        if (!d.doc.has_pages) return g_search;
+
+        char needle[kMaxTermBytes + 1];
+        std::size_t term_len = strnlen(term, kMaxTermBytes);
+        std::memcpy(needle, term, term_len);
+        term_len = normalise(needle, term_len);
+        const std::string_view want(needle, term_len);
+
+        std::int64_t hits[kMaxHits];
+        int nhits = 0;
+        for (std::int32_t i = 0; i < d.doc.pages.count && nhits < kMaxHits; ++i) {
+            page_text page{extract_page(d.doc, i)};
+            if (!page.p || want.empty()) continue;
+            const std::size_t n = normalise(page.p, std::strlen(page.p));
+            if (std::string_view(page.p, n).find(want) != std::string_view::npos)
+                hits[nhits++] = static_cast<std::int64_t>(i) + 1;
+        }
+        put_answer(hits, nhits);
+        return g_search;
+    });
+}

@@ -1,0 +1,51 @@
+// The steps of doc_load after the file is read, in the order it runs them.
+// Each works on the document in place; none sets a message except the page
+// tree walk.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+// Root number and Encrypt flag from the last startxref's chain of sections.
+void read_trailer_facts(document* doc);
+
+// Every object header of the file, in file order, appended to doc->objs.
+void scan_objects(document* doc);
+
+// data_end and endobj_pos of every stream entry.
+void settle_extents(document* doc);
+
+// Removes stream entries without endobj and entries whose header lies in
+// another stream's data. Removal moves the last entry into the freed slot.
+void prune_objects(objvec* objs);
+
+// Members of object streams appended as compressed entries.
+void expand_object_streams(document* doc);
+
+// Resolves repeated numbers (the last direct occurrence wins, then the last
+// compressed one), drops object stream containers and numbers above
+// kMaxObjectNumber, sets max_num and builds the lookup order.
+void build_final_index(document* doc);
+
+// Chooses the catalog and fills pages/has_pages. 0 on success (with or
+// without pages); -1 after set_error ("out of memory", "broken page tree").
+int load_page_tree(document* doc, const char* path);
+
+// Whether an entry is an object stream container (a direct stream whose
+// dictionary names ObjStm).
+bool is_objstm_container(const document& doc, const obj_entry& e);
+
+// Sorted positions of every whole-word occurrence of a keyword in the file;
+// find_kw from any start is the first element at or after it.
+struct keyword_positions {
+    std::vector<std::int64_t> at;
+    // First occurrence at or after start, or -1.
+    std::int64_t first_from(std::int64_t start) const;
+};
+keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
+
+}  // namespace lectern

@@ -1,0 +1,44 @@
+#include "doc/obj_type.h"
+
+#include <cstring>
+
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+
+int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e,
+             const std::uint8_t* obj_bytes, std::int64_t obj_len) {
+    const std::uint8_t* buf = file;
+    std::int64_t start = 0;
+    std::int64_t end = file_len;
+    if (e.in_objstm) {
+        buf = obj_bytes;
+        end = obj_len;
+    } else {
+        // A direct object that does not begin with '<' has no dictionary and
+        // so no Type. Searching from offset 0 instead would type it by the
+        // dictionaries of the objects before it (an array of kids would
+        // become a Pages node).
+        if (e.dict_pos < 0) return 0;
+        start = e.dict_pos;
+        end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : file_len;
+        if (end > file_len) end = file_len;
+    }
+    if (!buf || end <= 0) return 0;
+
+    // Only the first top-level /Type whose value starts with /Page decides;
+    // other /Type values are passed over.
+    for (std::int64_t at = find_name_top(buf, end, start, end, "Type"); at >= 0;
+         at = find_name_top(buf, end, at + 1, end, "Type")) {
+        const std::int64_t v = skip_ws(buf, at + 5, end);
+        if (v + 5 > end || std::memcmp(buf + v, "/Page", 5) != 0) continue;
+        const std::int64_t after = v + 5;
+        if (after == end || !is_word(buf[after])) return kObjPage;
+        if (buf[after] == 's' && (after + 1 == end || !is_word(buf[after + 1]))) return kObjPages;
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace lectern

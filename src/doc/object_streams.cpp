@@ -1,0 +1,125 @@
+// Object streams: each container is decoded once into an arena block and
+// its members become compressed entries pointing into that block.
+#include <algorithm>
+#include <vector>
+
+#include "doc/load_steps.h"
+#include "filters/inflate.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+constexpr std::int64_t kMaxContainerData = 268435456;  // 256 MiB of raw data
+constexpr std::int64_t kMaxInflateCapacity = 268435455;
+constexpr std::int64_t kMaxMembers = 100000;
+constexpr std::int64_t kMaxMemberBytes = 1048576;
+
+struct decoded {
+    const std::uint8_t* bytes = nullptr;
+    std::int64_t len = 0;
+};
+
+std::int64_t dict_end_of(const document& doc, const obj_entry& e) {
+    return e.stream_pos > 0 ? e.stream_pos : doc.len;
+}
+
+// Inflates the container's data. The output block starts at eight times the
+// input and grows fourfold, but only while the decoder says the output did
+// not fit: a damaged stream fails the same way at any size, so retrying it
+// would only allocate up to a gigabyte for nothing.
+bool inflate_container(document* doc, const obj_entry& e, decoded* out) {
+    const std::int64_t n = e.data_end - e.data_pos;
+    std::int64_t cap = 8 * n + 64;
+    for (;;) {
+        auto* block = static_cast<std::uint8_t*>(arena_alloc(&doc->blocks, cap));
+        if (!block) return false;
+        std::int64_t produced = 0;
+        const inflate_status st = inflate_decode(doc->data + e.data_pos, n, block, cap, &produced);
+        if (st == inflate_status::done || st == inflate_status::fault) {
+            *out = {block, produced};
+            return true;
+        }
+        if (st != inflate_status::output_full || cap > kMaxInflateCapacity) return false;
+        cap *= 4;
+    }
+}
+
+bool copy_container(document* doc, const obj_entry& e, decoded* out) {
+    const std::int64_t n = e.data_end - e.data_pos;
+    auto* block = static_cast<std::uint8_t*>(arena_alloc(&doc->blocks, n));
+    if (!block) return false;
+    if (n > 0) std::copy(doc->data + e.data_pos, doc->data + e.data_end, block);
+    *out = {block, n};
+    return true;
+}
+
+// The first value of the named entry in [start, end) that is at least
+// min_value, or -1.
+std::int64_t dict_int(const std::uint8_t* data, std::int64_t start, std::int64_t end,
+                      const char* name, std::int64_t name_len, std::int64_t min_value) {
+    for (std::int64_t at = find_name(data, end, start, end, name); at >= 0;
+         at = find_name(data, end, at + 1, end, name)) {
+        std::int64_t i = skip_ws(data, at + name_len, end);
+        const std::int64_t before = i;
+        const std::int64_t v = parse_int_at(data, end, &i);
+        if (i != before && v >= min_value) return v;
+    }
+    return -1;
+}
+
+void split_container(document* doc, const obj_entry& e, const decoded& dec) {
+    const std::int64_t dend = dict_end_of(*doc, e);
+    const std::int64_t n = dict_int(doc->data, e.dict_pos, dend, "N", 2, 1);
+    if (n < 1) return;
+    const std::int64_t first = dict_int(doc->data, e.dict_pos, dend, "First", 6, 0);
+    if (first < 0) return;
+    if (n > kMaxMembers || first > dec.len) return;
+
+    std::vector<std::int64_t> nums(static_cast<std::size_t>(n));
+    std::vector<std::int64_t> offs(static_cast<std::size_t>(n));
+    std::int64_t pos = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        nums[k] = read_int_adv(dec.bytes, dec.len, &pos);
+        offs[k] = read_int_adv(dec.bytes, dec.len, &pos);
+        if (nums[k] < 0 || offs[k] < 0) return;
+    }
+    // Offsets are non-negative, so differences cannot overflow; members must
+    // lie wholly inside the decoded data.
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t off = offs[k];
+        const std::int64_t size = k + 1 < n ? offs[k + 1] - off : dec.len - first - off;
+        if (nums[k] < 1 || size < 1 || size > kMaxMemberBytes) continue;
+        if (off > dec.len - first - size) continue;
+        obj_entry m;
+        m.num = nums[k];
+        m.in_objstm = 1;
+        m.bytes = dec.bytes + first + off;
+        m.bytes_len = size;
+        objvec_push(&doc->objs, m);
+    }
+}
+
+}  // namespace
+
+bool is_objstm_container(const document& doc, const obj_entry& e) {
+    return !e.in_objstm && e.has_stream && e.dict_pos >= 0 &&
+           find_name(doc.data, doc.len, e.dict_pos, dict_end_of(doc, e), "ObjStm") >= 0;
+}
+
+void expand_object_streams(document* doc) {
+    const std::int32_t direct = doc->objs.count;
+    for (std::int32_t i = 0; i < direct; ++i) {
+        // Copied: pushing members may move the index.
+        const obj_entry e = doc->objs.items[i];
+        if (!is_objstm_container(*doc, e)) continue;
+        const std::int64_t n = e.data_end - e.data_pos;
+        if (n < 0 || n > kMaxContainerData) continue;
+        decoded dec;
+        const bool flate = find_name(doc->data, doc->len, e.dict_pos, dict_end_of(*doc, e), "FlateDecode") >= 0;
+        if (!(flate ? inflate_container(doc, e, &dec) : copy_container(doc, e, &dec))) continue;
+        split_container(doc, e, dec);
+    }
+}
+
+}  // namespace lectern

@@ -1,0 +1,211 @@
+// The catalog and the page tree walk. The walk is depth-first over the Kids
+// arrays, with an explicit stack: a file controls the tree's depth, so the
+// C stack must not grow with it. Pending kid lists share one array, which
+// only ever holds the lists along the current path.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "api/error.h"
+#include "doc/load_steps.h"
+#include "doc/lookup.h"
+#include "doc/obj_type.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+constexpr int kMaxKids = 4096;
+
+int type_of(const document& doc, const obj_entry& e) {
+    return obj_type(doc.data, doc.len, e, e.in_objstm ? e.bytes : nullptr,
+                    e.in_objstm ? e.bytes_len : 0);
+}
+
+// Skips the inline dictionary whose "<<" is at i (nested pairs counted,
+// strings not recognised) and the one byte after its closing ">>".
+std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int64_t end) {
+    int depth = 0;
+    while (i < end) {
+        if (i + 1 < end && buf[i] == '<' && buf[i + 1] == '<') {
+            ++depth;
+            i += 2;
+        } else if (i + 1 < end && buf[i] == '>' && buf[i + 1] == '>') {
+            i += 2;
+            if (--depth == 0) return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return end;
+}
+
+// Appends the kid references of a node's dictionary span to kids. Returns
+// false when the node contributes nothing (no Kids, or an unusable value).
+void collect_kids(const dict_span& sp, std::vector<std::int64_t>* kids) {
+    const std::uint8_t* buf = sp.buf;
+    const std::int64_t end = sp.end;
+    const std::int64_t at = find_name(buf, end, sp.start, end, "Kids");
+    if (at < 0) return;
+    std::int64_t i = skip_ws(buf, at + 5, end);
+    if (i >= end) return;
+    if (buf[i] == '[') {
+        i = skip_ws(buf, i + 1, end);
+        if (i >= end) return;
+    } else if (!is_digit(buf[i])) {
+        return;
+    }
+    int collected = 0;
+    while (i < end && buf[i] != ']' && collected < kMaxKids) {
+        const std::uint8_t c = buf[i];
+        if (c == '<' && i + 1 < end && buf[i + 1] == '<') {
+            i = skip_inline_dict(buf, i, end);
+            continue;
+        }
+        if (!is_word(c)) {
+            ++i;
+            continue;
+        }
+        std::uint64_t v = 0;
+        std::int64_t j = i;
+        while (j < end && is_digit(buf[j])) v = v * 10 + static_cast<std::uint64_t>(buf[j++] - '0');
+        parse_int_at(buf, end, &j);
+        j = skip_ws(buf, j, end);
+        if (j < end && buf[j] == 'R' && (j + 1 == end || !is_word(buf[j + 1]))) {
+            kids->push_back(static_cast<std::int64_t>(v));
+            ++collected;
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
+struct frame {
+    std::size_t first;  // this node's kids in the shared array
+    std::size_t next;
+};
+
+// Walks the tree below root. -1 for a broken tree, 0 when the root
+// contributes nothing, otherwise the number of pages listed.
+int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
+    std::vector<std::int64_t> kids;
+    std::vector<frame> stack;
+    // A page may be listed 4096 times by each of many nodes; its type is
+    // read once. Indexed by entry position, -1 until known.
+    std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
+
+    // Enters node num: a page is listed at once; a Pages node pushes its
+    // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
+    // a frame was pushed, 2 for a page.
+    auto enter = [&](std::int64_t num) -> int {
+        const obj_entry* e = doc->objs.count > 0 ? find_obj(doc->objs, num) : nullptr;
+        if (!e) return -1;
+        std::int8_t& known = types[static_cast<std::size_t>(e - doc->objs.items)];
+        if (known < 0) known = static_cast<std::int8_t>(type_of(*doc, *e));
+        const int type = known;
+        if (type == kObjPage) {
+            pagevec_push(&doc->pages, page_entry{num});
+            return 2;
+        }
+        if (type != kObjPages) return -1;
+        if (num >= 0 && num <= doc->max_num) {
+            if (visited[num]) return -1;
+            visited[num] = 1;
+        }
+        dict_span sp;
+        if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
+        const std::size_t first = kids.size();
+        collect_kids(sp, &kids);
+        if (kids.size() == first) return 0;
+        stack.push_back({first, first});
+        return 1;
+    };
+
+    const int r = enter(root);
+    if (r < 0) return -1;
+    if (r == 2) return 1;
+    if (r == 0) return 0;
+    while (!stack.empty()) {
+        frame& top = stack.back();
+        if (top.next == kids.size()) {
+            kids.resize(top.first);
+            stack.pop_back();
+            continue;
+        }
+        const std::int64_t k = kids[top.next++];
+        if (enter(k) < 0) return -1;
+    }
+    return doc->pages.count;
+}
+
+// The catalog: the Root number when it names an object, else the first
+// object whose text holds the name Catalog, else object 1.
+//
+// The direct objects' ranges (dictionary to endobj) can overlap without
+// limit: many dictionaries before one far endobj. Name hits do not depend
+// on where a search starts, and a range ends at a whole-word endobj (or the
+// file's end), where "/Catalog" cannot end, so the hits of one pass over the
+// file answer every range by binary search.
+std::int64_t choose_catalog(const document& doc) {
+    if (doc.root_num >= 0 && find_obj(doc.objs, doc.root_num)) return doc.root_num;
+    std::vector<std::int64_t> hits;
+    for (std::int64_t at = find_name(doc.data, doc.len, 0, doc.len, "Catalog"); at >= 0;
+         at = find_name(doc.data, doc.len, at + 1, doc.len, "Catalog"))
+        hits.push_back(at);
+    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
+        const obj_entry& e = doc.objs.items[i];
+        if (e.in_objstm) {
+            if (e.bytes_len > 7 && find_name(e.bytes, e.bytes_len, 0, e.bytes_len, "Catalog") >= 0)
+                return e.num;
+        } else if (e.dict_pos >= 0) {
+            const std::int64_t end = e.endobj_pos > 0 ? e.endobj_pos : doc.len;
+            auto it = std::lower_bound(hits.begin(), hits.end(), e.dict_pos);
+            if (it != hits.end() && *it + 8 <= end) return e.num;
+        }
+    }
+    return 1;
+}
+
+// The page tree's root: the catalog itself when typed as a page or node,
+// else the first positive Pages value in its dictionary; -1 for none.
+std::int64_t page_tree_root(const document& doc, const obj_entry& cat) {
+    if (type_of(doc, cat) != 0) return cat.num;
+    dict_span sp;
+    if (!dict_span_of(doc.data, doc.len, cat, &sp)) return -1;
+    for (std::int64_t at = find_name(sp.buf, sp.end, sp.start, sp.end, "Pages"); at >= 0;
+         at = find_name(sp.buf, sp.end, at + 1, sp.end, "Pages")) {
+        std::int64_t i = skip_ws(sp.buf, at + 6, sp.end);
+        const std::int64_t before = i;
+        const std::int64_t v = parse_int_at(sp.buf, sp.end, &i);
+        if (i != before && v > 0) return v;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int load_page_tree(document* doc, const char* path) {
+    doc->catalog_num = choose_catalog(*doc);
+    const obj_entry* cat = find_obj(doc->objs, doc->catalog_num);
+    if (!cat) return 0;
+    const std::int64_t root = page_tree_root(*doc, *cat);
+    if (root < 0) return 0;
+
+    auto* visited = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(doc->max_num) + 1, 1));
+    if (!visited) {
+        set_error("out of memory");
+        return -1;
+    }
+    const int result = resolve_pages(doc, root, visited);
+    std::free(visited);
+    if (result < 0) {
+        set_error("broken page tree in %s", path);
+        return -1;
+    }
+    doc->has_pages = result > 0 ? 1 : 0;
+    return 0;
+}
+
+}  // namespace lectern

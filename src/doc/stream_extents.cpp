@@ -1,0 +1,126 @@
+// Where each stream's data ends. A Length is trusted only when the
+// endstream keyword really follows the data it describes; otherwise the
+// first endstream keyword after the data decides.
+#include <cstring>
+
+#include "doc/load_steps.h"
+#include "doc/lookup.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+constexpr std::int64_t kNoLength = -1;
+
+// An indirect Length: the integer that forms the body of object num, read
+// from its header on. Streams and missing objects give kNoLength; so do
+// compressed objects, which are not expanded yet.
+std::int64_t length_from_object(const document& doc, std::int64_t num) {
+    const obj_entry* t = find_obj(doc.objs, num);
+    if (!t || t->has_stream || t->hdr_pos < 0) return kNoLength;
+    const std::uint8_t* data = doc.data;
+    const std::int64_t len = doc.len;
+    std::int64_t i = t->hdr_pos;
+    while (i < len && is_digit(data[i])) ++i;
+    i = skip_ws(data, i, len);
+    while (i < len && is_digit(data[i])) ++i;
+    i = skip_ws(data, i, len);
+    if (kw_at(data, i, len, "obj")) i = skip_ws(data, i + 3, len);
+    const std::int64_t before = i;
+    const std::int64_t v = parse_int_at(data, len, &i);
+    if (i == before || v < 0) return kNoLength;
+    return v;
+}
+
+// Whether an 'R' at i ends a reference: last byte of the range, or
+// followed by a byte that is not a letter or digit.
+bool ref_mark_at(const std::uint8_t* data, std::int64_t i, std::int64_t end) {
+    return i < end && data[i] == 'R' && (i + 1 == end || !is_word(data[i + 1]));
+}
+
+// The candidate length from the dictionary's Length entries, or kNoLength
+// when the keyword search must decide.
+std::int64_t candidate_length(const document& doc, const obj_entry& e) {
+    const std::uint8_t* data = doc.data;
+    const std::int64_t dend = e.stream_pos;
+    for (std::int64_t at = find_name(data, dend, e.dict_pos, dend, "Length"); at >= 0;
+         at = find_name(data, dend, at + 1, dend, "Length")) {
+        std::int64_t i = skip_ws(data, at + 7, dend);
+        if (i >= dend) return kNoLength;
+        const std::uint8_t c = data[i];
+        if (c == '[') {
+            std::int64_t last = -1;
+            ++i;
+            while (i < dend && data[i] != ']') {
+                std::int64_t j = i;
+                const std::int64_t v = parse_int_at(data, dend, &j);
+                if (j == i) {
+                    ++i;
+                    continue;
+                }
+                if (v >= 0) last = v;
+                i = j;
+            }
+            if (last >= 0) return last;
+            continue;
+        }
+        if (is_digit(c) || c == '-') {
+            std::int64_t j = i;
+            const std::int64_t v = parse_int_at(data, dend, &j);
+            if (j == i || v < 0) continue;
+            std::int64_t k = skip_ws(data, j, dend);
+            const std::int64_t gen_at = k;
+            parse_int_at(data, dend, &k);
+            if (k != gen_at) {
+                k = skip_ws(data, k, dend);
+                if (ref_mark_at(data, k, dend)) return length_from_object(doc, v);
+            }
+            return v;
+        }
+    }
+    return kNoLength;
+}
+
+}  // namespace
+
+void settle_extents(document* doc) {
+    const std::uint8_t* data = doc->data;
+    const std::int64_t len = doc->len;
+    bool have_streams = false;
+    for (std::int32_t i = 0; i < doc->objs.count; ++i) have_streams |= doc->objs.items[i].has_stream != 0;
+    if (!have_streams) return;
+
+    const keyword_positions endstreams = collect_keyword(data, len, "endstream");
+    const keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    // Indirect Lengths name "the first entry of the raw index" with a number.
+    objvec_index(&doc->objs);
+    for (std::int32_t n = 0; n < doc->objs.count; ++n) {
+        obj_entry& e = doc->objs.items[n];
+        if (!e.has_stream) continue;
+        e.data_end = -1;
+        const std::int64_t L = candidate_length(*doc, e);
+        if (L >= 0 && L < len - e.data_pos) {
+            std::int64_t k = e.data_pos + L;
+            while (k < len && is_c_space(data[k])) ++k;
+            if (k + 9 <= len && std::memcmp(data + k, "endstream", 9) == 0) e.data_end = e.data_pos + L;
+        }
+        if (e.data_end < 0) {
+            const std::int64_t t = endstreams.first_from(e.data_pos + 1);
+            if (t < 0) {
+                e.data_end = len;
+            } else if (data[t - 1] == '\n') {
+                e.data_end = (t - 1 > e.data_pos && data[t - 2] == '\r') ? t - 2 : t - 1;
+            } else if (data[t - 1] == '\r') {
+                e.data_end = t - 1;
+            } else {
+                e.data_end = t;
+            }
+        }
+        if (e.data_end < e.data_pos) e.data_end = e.data_pos;
+        e.endobj_pos = endobjs.first_from(e.data_end + 1);
+    }
+    objvec_unindex(&doc->objs);
+}
+
+}  // namespace lectern

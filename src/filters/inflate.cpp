@@ -1,0 +1,292 @@
+#include "filters/inflate.h"
+
+#include <cstring>
+
+#include "filters/huffman_table.h"
+#include "filters/inflate_bits.h"
+#include "filters/inflate_tables.h"
+
+namespace lectern {
+namespace {
+
+using namespace inflate_detail;
+
+inline constexpr std::int64_t kMaxOutputCap = 1073741824;  // 1 GiB
+
+// How one block ended. input_ended is only a hint here: whether the input
+// really ended is settled by overran() at the end (see inflate_bits.h).
+enum class block_end { ok, fault, output_full, input_ended };
+
+struct inflate_state {
+    bit_reader in;
+    std::uint8_t* out = nullptr;
+    std::uint64_t cap = 0;
+    std::uint64_t produced = 0;
+};
+
+inline std::uint32_t low_bits(std::uint64_t v, unsigned n) {
+    return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << n) - 1));
+}
+
+// The table entry for the bits at the front of r.buf (r.cnt >= 15).
+inline std::uint32_t lookup(const bit_reader& r, const std::uint32_t* table, unsigned root_bits) {
+    std::uint32_t e = table[low_bits(r.buf, root_bits)];
+    if (entry_kind_of(e) == kind_link)
+        e = table[entry_value(e) + low_bits(r.buf >> root_bits, entry_extra(e))];
+    return e;
+}
+
+// The stored block's bytes after the header bits: aligned to the next byte.
+block_end copy_stored_block(inflate_state& s) {
+    bit_reader& r = s.in;
+    if (overran(r)) return block_end::input_ended;
+    const std::uint64_t at = (bits_consumed(r) + 7) / 8;
+    r.pos = at;
+    r.buf = 0;
+    r.cnt = 0;
+    if (r.len - at < 4) return block_end::input_ended;
+    const std::uint32_t n = r.in[at] | (r.in[at + 1] << 8);
+    const std::uint32_t complement = r.in[at + 2] | (r.in[at + 3] << 8);
+    r.pos = at + 4;
+    if (complement != (~n & 0xFFFFu)) return block_end::fault;
+    if (r.len - r.pos < n) return block_end::input_ended;
+    if (s.cap - s.produced < n) return block_end::output_full;
+    if (n) std::memcpy(s.out + s.produced, r.in + r.pos, n);
+    r.pos += n;
+    s.produced += n;
+    return block_end::ok;
+}
+
+// Copies a match of len bytes from dist back; the caller checked that dist
+// is within the output and len fits. Bytes past the match but within cap may
+// be overwritten: only the produced bytes of the output mean anything.
+inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, std::uint32_t len,
+                       std::uint32_t dist) {
+    std::uint8_t* dst = out + op;
+    const std::uint8_t* src = dst - dist;
+    if (dist >= 8 && cap - op >= len + 8u) {
+        std::uint8_t* const end = dst + len;
+        do {
+            std::memcpy(dst, src, 8);
+            dst += 8;
+            src += 8;
+        } while (dst < end);
+        return;
+    }
+    if (dist == 1) {
+        std::memset(dst, *src, len);
+        return;
+    }
+    for (std::uint32_t i = 0; i < len; ++i) dst[i] = src[i];
+}
+
+// Decodes one Huffman-coded block. The refill at the top of the loop leaves
+// at least 56 bits, enough for the longest literal/length code with its
+// extra bits and the longest distance code with its extra bits (48).
+block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::uint32_t* dist) {
+    bit_reader r = s.in;
+    std::uint8_t* const out = s.out;
+    const std::uint64_t cap = s.cap;
+    std::uint64_t op = s.produced;
+    block_end result;
+    for (;;) {
+        if (r.cnt < 48 && !refill(r)) {
+            result = block_end::input_ended;
+            break;
+        }
+        std::uint32_t e = lookup(r, lit, kLitRootBits);
+        const std::uint32_t kind = entry_kind_of(e);
+        if (kind == kind_value) {
+            drop_bits(r, entry_bits(e));
+            if (op >= cap) {
+                result = block_end::output_full;
+                break;
+            }
+            out[op++] = static_cast<std::uint8_t>(entry_value(e));
+            continue;
+        }
+        if (kind == kind_length) {
+            const unsigned code_bits = entry_bits(e);
+            const unsigned extra = entry_extra(e);
+            const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
+            drop_bits(r, code_bits + extra);
+            const std::uint32_t d = lookup(r, dist, kDistRootBits);
+            if (entry_kind_of(d) != kind_value) {
+                drop_bits(r, kMaxCodeBits);
+                result = block_end::fault;
+                break;
+            }
+            const unsigned dcode_bits = entry_bits(d);
+            const unsigned dextra = entry_extra(d);
+            const std::uint32_t distance = entry_value(d) + low_bits(r.buf >> dcode_bits, dextra);
+            drop_bits(r, dcode_bits + dextra);
+            if (distance > op) {
+                result = block_end::fault;
+                break;
+            }
+            if (cap - op < len) {
+                result = block_end::output_full;
+                break;
+            }
+            copy_match(out, op, cap, len, distance);
+            op += len;
+            continue;
+        }
+        if (kind == kind_end) {
+            drop_bits(r, entry_bits(e));
+            result = block_end::ok;
+            break;
+        }
+        // No code within 15 bits (the walk reads all of them before giving
+        // up), or a symbol above 285.
+        drop_bits(r, kind == kind_none ? kMaxCodeBits : entry_bits(e));
+        result = block_end::fault;
+        break;
+    }
+    s.in = r;
+    s.produced = op;
+    return result;
+}
+
+// n bits (at most 32) for the header paths; false when the input has
+// certainly run out.
+inline bool read_bits(bit_reader& r, unsigned n, std::uint32_t* v) {
+    if (r.cnt < n && !refill(r)) return false;
+    *v = take_bits(r, n);
+    return true;
+}
+
+// A code-length symbol; false with *fault unset when the input ran out,
+// with *fault set when no code matched.
+inline bool read_code_len_symbol(bit_reader& r, const std::uint32_t* table, std::uint32_t* sym,
+                                 bool* fault) {
+    if (r.cnt < kMaxCodeBits && !refill(r)) return false;
+    const std::uint32_t e = lookup(r, table, kCodeLenRootBits);
+    if (entry_kind_of(e) != kind_value) {
+        drop_bits(r, kMaxCodeBits);
+        *fault = true;
+        return false;
+    }
+    drop_bits(r, entry_bits(e));
+    *sym = entry_value(e);
+    return true;
+}
+
+// Reads the code lengths of a dynamic block and builds its two tables.
+block_end read_dynamic_codes(bit_reader& r, std::uint32_t* lit, std::uint32_t* dist) {
+    std::uint32_t hlit, hdist, hclen;
+    if (!read_bits(r, 5, &hlit) || !read_bits(r, 5, &hdist) || !read_bits(r, 4, &hclen))
+        return block_end::input_ended;
+    const int nlen = static_cast<int>(hlit) + 257;
+    const int ndist = static_cast<int>(hdist) + 1;
+    const int ncode = static_cast<int>(hclen) + 4;
+    if (nlen > kMaxLitCodes || ndist > kMaxDistCodes) return block_end::fault;
+
+    std::uint8_t lengths[kMaxLitCodes + kMaxDistCodes] = {};
+    for (int i = 0; i < ncode; ++i) {
+        std::uint32_t v;
+        if (!read_bits(r, 3, &v)) return block_end::input_ended;
+        lengths[kCodeLenOrder[i]] = static_cast<std::uint8_t>(v);
+    }
+    std::uint32_t code_len_table[kCodeLenTableSize];
+    if (build_huffman_table(lengths, kCodeLenCodes, kCodeLenInfo.data(), kCodeLenRootBits,
+                            code_len_table, kCodeLenTableSize, incomplete_codes::refused) != 0)
+        return block_end::fault;
+
+    const int total = nlen + ndist;
+    int index = 0;
+    while (index < total) {
+        std::uint32_t sym;
+        bool fault = false;
+        if (!read_code_len_symbol(r, code_len_table, &sym, &fault))
+            return fault ? block_end::fault : block_end::input_ended;
+        if (sym < 16) {
+            lengths[index++] = static_cast<std::uint8_t>(sym);
+            continue;
+        }
+        std::uint8_t repeated = 0;
+        std::uint32_t times;
+        if (sym == 16) {
+            if (index == 0) return block_end::fault;
+            repeated = lengths[index - 1];
+            if (!read_bits(r, 2, &times)) return block_end::input_ended;
+            times += 3;
+        } else if (sym == 17) {
+            if (!read_bits(r, 3, &times)) return block_end::input_ended;
+            times += 3;
+        } else {
+            if (!read_bits(r, 7, &times)) return block_end::input_ended;
+            times += 11;
+        }
+        if (static_cast<int>(times) > total - index) return block_end::fault;
+        for (std::uint32_t i = 0; i < times; ++i) lengths[index++] = repeated;
+    }
+    if (lengths[256] == 0) return block_end::fault;
+    // An incomplete code is kept only when it is a single one-bit code.
+    const int lit_status = build_huffman_table(lengths, nlen, kLitInfo.data(), kLitRootBits, lit,
+                                               kLitTableSize, incomplete_codes::one_bit);
+    if (lit_status < 0 || lit_status == kIncompleteRefused) return block_end::fault;
+    const int dist_status =
+        build_huffman_table(lengths + nlen, ndist, kDistInfo.data(), kDistRootBits, dist,
+                            kDistTableSize, incomplete_codes::one_bit);
+    if (dist_status < 0 || dist_status == kIncompleteRefused) return block_end::fault;
+    return block_end::ok;
+}
+
+block_end read_dynamic_block(inflate_state& s) {
+    std::uint32_t lit[kLitTableSize];
+    std::uint32_t dist[kDistTableSize];
+    const block_end header = read_dynamic_codes(s.in, lit, dist);
+    if (header != block_end::ok) return header;
+    return decode_codes(s, lit, dist);
+}
+
+block_end run_blocks(inflate_state& s) {
+    for (;;) {
+        std::uint32_t final_block, type;
+        if (!read_bits(s.in, 1, &final_block) || !read_bits(s.in, 2, &type))
+            return block_end::input_ended;
+        block_end end;
+        if (type == 0) {
+            end = copy_stored_block(s);
+        } else if (type == 1) {
+            const fixed_tables& fixed = fixed_huffman_tables();
+            end = decode_codes(s, fixed.lit, fixed.dist);
+        } else if (type == 2) {
+            end = read_dynamic_block(s);
+        } else {
+            end = block_end::fault;
+        }
+        if (end != block_end::ok || final_block) return end;
+    }
+}
+
+}  // namespace
+
+inflate_status inflate_decode(const std::uint8_t* in, std::int64_t in_len, std::uint8_t* out,
+                              std::int64_t cap, std::int64_t* produced) {
+    *produced = 0;
+    if (in_len < 2 || cap < 0 || cap > kMaxOutputCap || (in[0] & 0x0F) != 8 || (in[1] & 0x20))
+        return inflate_status::refused;
+    inflate_state s;
+    s.in.in = in;
+    s.in.len = static_cast<std::uint64_t>(in_len);
+    s.in.pos = 2;
+    s.out = out;
+    s.cap = static_cast<std::uint64_t>(cap);
+    const block_end end = run_blocks(s);
+    // Whatever the step that ended decoding, a step that needed bits past the
+    // end of the input means the input ran out first.
+    if (end == block_end::input_ended || overran(s.in)) return inflate_status::input_ended;
+    if (end == block_end::output_full) return inflate_status::output_full;
+    *produced = static_cast<std::int64_t>(s.produced);
+    return end == block_end::ok ? inflate_status::done : inflate_status::fault;
+}
+
+int inflate_decompress(const std::uint8_t* in, std::int64_t in_len, std::uint8_t* out,
+                       std::int64_t cap, std::int64_t* produced) {
+    const inflate_status st = inflate_decode(in, in_len, out, cap, produced);
+    return st == inflate_status::done || st == inflate_status::fault ? 0 : -1;
+}
+
+}  // namespace lectern

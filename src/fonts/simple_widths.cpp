@@ -1,0 +1,47 @@
+// FirstChar and Widths of a simple font.
+#include "doc/lookup.h"
+#include "fonts/font_steps.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+constexpr int kMaxWidths = 256;
+
+std::int64_t first_char(const dict_span& font) {
+    const std::int64_t key = find_name(font.buf, font.end, font.start, font.end, "FirstChar");
+    if (key < 0) return 0;
+    std::int64_t p = key + 10;
+    const std::int64_t v = parse_int_at(font.buf, font.end, &p);
+    return v < 0 ? 0 : v;
+}
+
+}  // namespace
+
+void read_simple_widths(const std::uint8_t* data, std::int64_t len, const objvec& objs,
+                        const dict_span& font, std::int16_t* widths) {
+    const std::int64_t first = first_char(font);
+    const std::int64_t key = find_name(font.buf, font.end, font.start, font.end, "Widths");
+    if (key < 0) return;
+    std::int64_t p = skip_ws(font.buf, key + 7, font.end);
+    if (p >= font.end) return;
+    num_list list{font.buf, p, font.end};
+    if (font.buf[p] == '[') {
+        list.pos = skip_ws(font.buf, p + 1, font.end);
+    } else if (is_digit(font.buf[p])) {
+        // Widths given by reference ("12 0 R"): the array object's numbers,
+        // not those of the reference itself.
+        const std::int64_t num = parse_int_at(font.buf, font.end, &p);
+        if (!array_object_list(data, len, objs, num, &list)) return;
+    }
+    for (int i = 0; i < kMaxWidths; ++i) {
+        if (list.pos >= list.end || list.buf[list.pos] == ']') return;
+        bool ok = false;
+        const std::int64_t w = read_width_number(list.buf, list.end, &list.pos, &ok);
+        if (!ok || w < 0) return;
+        if (i <= 255 - first) widths[first + i] = static_cast<std::int16_t>(w);
+    }
+}
+
+}  // namespace lectern

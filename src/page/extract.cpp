@@ -1,0 +1,98 @@
+// The page driver: resources gathered up the Parent chain, fonts loaded,
+// content assembled and interpreted, the text copied out.
+#include "page/extract.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "doc/lookup.h"
+#include "page/content.h"
+#include "page/dict_read.h"
+#include "page/interp.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+// The page and at most 63 ancestors: a Parent chain that loops ends here.
+constexpr int kMaxParentLevels = 63;
+
+char* heap_text(const char* s, std::uint64_t n) {
+    auto* t = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
+    if (!t) return nullptr;
+    if (n > 0) std::memcpy(t, s, static_cast<std::size_t>(n));
+    t[n] = '\0';
+    return t;
+}
+
+// The node's own Resources: only its first Resources key is looked at.
+void add_node_resources(page_ctx* ctx, const dict_span& span) {
+    const std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Resources");
+    if (k < 0) return;
+    const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
+    if (v >= span.end) return;
+    if (span.buf[v] == '<') {
+        res_add(ctx, {span.buf, span.end, v});
+        return;
+    }
+    const std::int64_t n = positive_int_at(span.buf, span.end, v);
+    if (n <= 0) return;
+    const obj_entry* d = find_obj(*ctx->objs, n);
+    dict_span rs;
+    if (d && span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, {rs.buf, rs.end, rs.start});
+}
+
+// The first Parent key that names a positive object number, or -1.
+std::int64_t parent_of(const dict_span& span) {
+    for (std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Parent"); k >= 0;
+         k = find_name(span.buf, span.end, k + 1, span.end, "Parent")) {
+        const std::int64_t n = positive_int_at(span.buf, span.end, k + 7);
+        if (n > 0) return n;
+    }
+    return -1;
+}
+
+// Resources of the page first, then of each ancestor, nearest first.
+void gather_resources(page_ctx* ctx, const obj_entry* node) {
+    for (int level = 0; node && level <= kMaxParentLevels; ++level) {
+        dict_span span;
+        if (!span_of(ctx->data, ctx->len, *node, &span)) return;
+        add_node_resources(ctx, span);
+        const std::int64_t parent = parent_of(span);
+        if (parent <= 0) return;
+        node = find_obj(*ctx->objs, parent);
+    }
+}
+
+void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
+    if (index < 0 || index >= doc.pages.count || !doc.pages.items) return;
+    const obj_entry* page = find_obj(doc.objs, doc.pages.items[index].num);
+    if (!page) return;
+    gather_resources(ctx, page);
+    // Only the dictionaries found so far: forms run later append their own
+    // and load those fonts themselves.
+    const std::int32_t found = ctx->nres;
+    for (std::int32_t i = 0; i < found; ++i)
+        load_fonts_from(ctx, ctx->res[i].buf, ctx->res[i].end, ctx->res[i].off);
+    decbuf content;
+    if (!get_page_content(doc.data, doc.len, doc.objs, *page, &content)) return;
+    interp_content_full(ctx, content.data, static_cast<std::int64_t>(content.len));
+    decbuf_free(&content);
+}
+
+}  // namespace
+
+char* extract_page(const document& doc, std::int32_t index) {
+    page_ctx ctx;
+    if (!page_ctx_setup(&ctx, doc)) {
+        page_ctx_release(&ctx);
+        return heap_text("", 0);
+    }
+    run_page(&ctx, doc, index);
+    char* text = ctx.out.data ? heap_text(ctx.out.data, ctx.out.len) : heap_text("", 0);
+    page_ctx_release(&ctx);
+    return text;
+}
+
+}  // namespace lectern

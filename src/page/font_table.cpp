@@ -1,0 +1,62 @@
+// The page's font table: the fonts a resource dictionary's Font entry names.
+#include <cstring>
+
+#include "doc/lookup.h"
+#include "page/page_ctx.h"
+#include "syntax/bytes.h"
+#include "syntax/name_refs.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+void load_pairs(page_ctx* ctx, char (*names)[kNameRefNameSize], const std::int64_t* numbers,
+                int rows) {
+    for (int i = 0; i < rows; ++i) {
+        if (ctx->font_count >= kMaxFonts) return;
+        const obj_entry* e = find_obj(*ctx->objs, numbers[i]);
+        if (!e) continue;
+        const int slot = ctx->font_count;
+        font_parse(ctx->data, ctx->len, *ctx->objs, *e, &ctx->fonts[slot]);
+        // Names are at most 63 bytes (parse_name_refs); the bound only guards.
+        const std::size_t n = strnlen(names[i], kFontNameSize - 1);
+        std::memcpy(ctx->font_names[slot], names[i], n);
+        ctx->font_names[slot][n] = '\0';
+        ++ctx->font_count;
+    }
+}
+
+}  // namespace
+
+void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
+                     std::int64_t start) {
+    if (!ctx || !ctx->objs || !buf) return;
+    char names[kNameRefRows][kNameRefNameSize];
+    std::int64_t numbers[kNameRefRows];
+    std::int64_t from = start;
+    for (;;) {
+        const std::int64_t k = find_name(buf, end, from, end, "Font");
+        if (k < 0) return;
+        std::int64_t p = skip_ws(buf, k + 5, end);
+        if (p >= end) return;
+        if (buf[p] == '<') {
+            load_pairs(ctx, names, numbers, parse_name_refs(buf, end, p, names, numbers));
+            return;
+        }
+        if (is_digit(buf[p])) {
+            const std::int64_t num = parse_int_at(buf, end, &p);
+            if (num > 0) {
+                const obj_entry* e = find_obj(*ctx->objs, num);
+                dict_span s;
+                if (!e || !dict_span_of(ctx->data, ctx->len, *e, &s) || !s.buf) return;
+                if (s.buf == ctx->data && s.end > ctx->len) s.end = ctx->len;
+                load_pairs(ctx, names, numbers,
+                           parse_name_refs(s.buf, s.end, s.start, names, numbers));
+                return;
+            }
+        }
+        from = k + 1;
+    }
+}
+
+}  // namespace lectern

@@ -1,0 +1,128 @@
+// Form XObjects painted by Do: found by name through the page's resource
+// dictionaries and run on the same page context, each at most once a page.
+#include "page/forms.h"
+
+#include <cstring>
+
+#include "doc/lookup.h"
+#include "page/content.h"
+#include "page/dict_read.h"
+#include "page/interp.h"
+#include "syntax/bytes.h"
+#include "syntax/name_refs.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+// Nesting beyond this many forms is not run: it bounds the recursion of the
+// interpreter through Do.
+constexpr std::int32_t kMaxFormDepth = 8;
+
+// Object number of the pair named name in the dictionary at buf[pos..end),
+// or -1.
+std::int64_t lookup_pair(const std::uint8_t* buf, std::int64_t end, std::int64_t pos,
+                         const char* name) {
+    char names[kNameRefRows][kNameRefNameSize];
+    std::int64_t numbers[kNameRefRows];
+    const int n = parse_name_refs(buf, end, pos, names, numbers);
+    for (int i = 0; i < n; ++i)
+        if (std::strcmp(names[i], name) == 0) return numbers[i];
+    return -1;
+}
+
+// The XObject named name in one resource dictionary, or -1.
+std::int64_t find_in_res(const page_ctx* ctx, const res_dict& r, const char* name) {
+    for (std::int64_t k = find_name(r.buf, r.end, r.off, r.end, "XObject"); k >= 0;
+         k = find_name(r.buf, r.end, k + 1, r.end, "XObject")) {
+        const std::int64_t v = skip_ws(r.buf, k + 8, r.end);
+        if (v >= r.end) return -1;
+        if (r.buf[v] == '<') return lookup_pair(r.buf, r.end, v, name);
+        if (!is_digit(r.buf[v])) continue;  // e.g. the value of /Type
+        const std::int64_t n = positive_int_at(r.buf, r.end, v);
+        if (n <= 0) continue;
+        const obj_entry* d = find_obj(*ctx->objs, n);
+        dict_span span;
+        if (!d || !span_of(ctx->data, ctx->len, *d, &span)) return -1;
+        return lookup_pair(span.buf, span.end, span.start, name);
+    }
+    return -1;
+}
+
+// A direct object is run only when its Subtype, if it has one, is /Form, so
+// images are passed over; objects from object streams are not checked.
+bool is_form(const obj_entry& e, const dict_span& span) {
+    if (e.in_objstm) return true;
+    const std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Subtype");
+    if (k < 0) return true;
+    const std::int64_t v = skip_ws(span.buf, k + 8, span.end);
+    return span.end - v >= 5 && std::memcmp(span.buf + v, "/Form", 5) == 0;
+}
+
+// The form's resource dictionary, when its Resources entry names one.
+bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
+    for (std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Resources");
+         k >= 0; k = find_name(span.buf, span.end, k + 1, span.end, "Resources")) {
+        const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
+        if (v >= span.end) return false;
+        if (span.buf[v] == '<') {
+            *out = {span.buf, span.end, v};
+            return true;
+        }
+        if (!is_digit(span.buf[v])) continue;
+        const std::int64_t n = positive_int_at(span.buf, span.end, v);
+        if (n <= 0) continue;
+        const obj_entry* d = find_obj(*ctx->objs, n);
+        dict_span rs;
+        if (!d || !span_of(ctx->data, ctx->len, *d, &rs)) return false;
+        *out = {rs.buf, rs.end, rs.start};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::int64_t find_form_xobject(const page_ctx* ctx, const char* name) {
+    if (!ctx->objs || !name) return -1;
+    for (std::int32_t i = 0; i < ctx->nres && i < kMaxResDicts; ++i) {
+        const std::int64_t n = find_in_res(ctx, ctx->res[i], name);
+        if (n > 0) return n;
+    }
+    return -1;
+}
+
+void run_form(page_ctx* ctx, const char* name) {
+    const std::int64_t n = find_form_xobject(ctx, name);
+    if (n <= 0) return;
+    const obj_entry* e = find_obj(*ctx->objs, n);
+    if (!e) return;
+    // Marked before the checks below, so an image or a form refused for
+    // depth is not looked at again on this page. A mark that cannot be
+    // recorded refuses the form: running it unmarked could repeat it.
+    if (n <= ctx->visited_max && ctx->visited_max > 0 && ctx->visited.slots &&
+        visit_set_mark(&ctx->visited, n) != 1)
+        return;
+    if (ctx->form_depth >= kMaxFormDepth) return;
+
+    dict_span span;
+    const bool has_span = span_of(ctx->data, ctx->len, *e, &span);
+    if (has_span && !is_form(*e, span)) return;
+
+    res_dict r;
+    if (has_span && form_resources(ctx, span, &r)) {
+        res_add(ctx, r);
+        // Loaded again even when already registered: the copies come after
+        // the earlier ones, so the first loaded still wins on a name.
+        load_fonts_from(ctx, r.buf, r.end, r.off);
+    }
+
+    decbuf content;
+    if (!get_page_content(ctx->data, ctx->len, *ctx->objs, *e, &content)) return;
+    ++ctx->form_depth;
+    interp_content_full(ctx, content.data, static_cast<std::int64_t>(content.len));
+    --ctx->form_depth;
+    decbuf_free(&content);
+}
+
+}  // namespace lectern

@@ -1,0 +1,28 @@
+// Set-up and release of the state of one page extraction.
+#include <cstdlib>
+
+#include "page/extract.h"
+
+namespace lectern {
+
+bool page_ctx_setup(page_ctx* ctx, const document& doc) {
+    *ctx = page_ctx{};
+    ctx->data = doc.data;
+    ctx->len = doc.len;
+    ctx->objs = &doc.objs;
+    ctx->visited_max = doc.max_num;
+    ctx->font_size = 10.0;
+    return visit_set_init(&ctx->visited);
+}
+
+void page_ctx_release(page_ctx* ctx) {
+    strbuf_free(&ctx->out);
+    const std::int32_t n = ctx->font_count < kMaxFonts ? ctx->font_count : kMaxFonts;
+    for (std::int32_t i = 0; i < n; ++i) font_release(&ctx->fonts[i]);
+    // The selected copy shares its tables with an entry of fonts.
+    font_reset(&ctx->font);
+    ctx->font_set = 0;
+    visit_set_free(&ctx->visited);
+}
+
+}  // namespace lectern

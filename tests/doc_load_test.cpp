@@ -1,0 +1,165 @@
+// The header scan, the final index and the loader's failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc_test_helpers.h"
+
+namespace lectern {
+namespace {
+
+using namespace std::string_literals;
+using test::loaded_doc;
+using test::pdf_builder;
+
+struct hdr { std::int64_t num, pos; };
+
+std::vector<hdr> headers(const loaded_doc& d) {
+    std::vector<hdr> out;
+    for (std::int32_t i = 0; i < d.doc.objs.count; ++i)
+        out.push_back({d.doc.objs.items[i].num, d.doc.objs.items[i].hdr_pos});
+    return out;
+}
+
+TEST(DocHeaderScan, WhatCountsAsAHeader) {
+    struct row { std::string name; std::string in; std::vector<hdr> want; } rows[] = {
+        {"at offset 0", "7 0 obj 5 endobj", {{7, 0}}},
+        {"multi-digit at 0", "12 0 obj 5 endobj", {{12, 0}}},
+        {"letter before number", "x12 0 obj 5 endobj", {}},
+        {"keyword glued to generation", "12 0obj 5 endobj", {}},
+        {"split over lines", "%x\n12\n0\r\nobj 5 endobj", {{12, 3}}},
+        {"vertical tab between parts", "%x\n12\v0\vobj 5 endobj", {{12, 3}}},
+        {"number zero", "%x\n0 0 obj 5 endobj", {}},
+        {"no endobj after", "%x\n3 0 obj 5", {}},
+        {"generation missing", "%x\n3 obj 5 endobj", {}},
+        {"slash before number", "/5 0 obj 1 endobj", {{5, 1}}},
+        {"endobj of a later object", "%x\n1 0 obj << /A 1 >>\n2 0 obj 5 endobj", {{1, 3}, {2, 22}}},
+        {"dictionary without endobj", "%x\n1 0 obj << /A 1 >>", {}},
+        {"endobj is not obj", "%x\n1 0 endobj 2 0 obj 5 endobj", {{2, 14}}},
+        {"high bytes are not letters", "\xE9" "4 0 obj 1 endobj", {{4, 1}}},
+    };
+    for (const row& r : rows) {
+        loaded_doc d(r.in);
+        const std::vector<hdr> got = headers(d);
+        ASSERT_EQ(got.size(), r.want.size()) << r.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].num, r.want[i].num) << r.name;
+            EXPECT_EQ(got[i].pos, r.want[i].pos) << r.name;
+        }
+        EXPECT_EQ(d.rc, r.want.empty() ? -1 : 0) << r.name;
+    }
+}
+
+TEST(DocHeaderScan, BodyClassification) {
+    loaded_doc d("%x\n1 0 obj\n<< /A 1 >>\nendobj\n2 0 obj [1 2] endobj\n"
+                 "3 0 obj << /Length 2 >>\nstream\nab\nendstream\nendobj\n");
+    ASSERT_EQ(d.rc, 0);
+    const obj_entry* a = d.find(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->dict_pos, 11);
+    EXPECT_EQ(a->has_stream, 0);
+    EXPECT_EQ(a->endobj_pos, 22);
+    const obj_entry* b = d.find(2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->dict_pos, -1);
+    const obj_entry* c = d.find(3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->has_stream, 1);
+    EXPECT_LT(c->dict_pos, c->stream_pos);
+    EXPECT_EQ(d.stream_data(3), "ab");
+}
+
+TEST(DocHeaderScan, FirstDataByteAfterStreamKeyword) {
+    // No usable Length, so the data runs to the end-of-line before endstream.
+    struct row { std::string name, after_kw, data_plus; std::string want; } rows[] = {
+        {"CR LF", "\r\n", "abc\nendstream", "abc"},
+        {"LF", "\n", "abc\nendstream", "abc"},
+        {"CR", "\r", "abc\nendstream", "abc"},
+        {"spaces then LF", "  \t\n", "abc\nendstream", "abc"},
+        {"data right after", "", "%abc\nendstream", "abc"},  // one byte past the keyword
+        {"spaces then data", "  ", "abc\nendstream", " abc"},  // from one byte past the keyword
+    };
+    for (const row& r : rows) {
+        loaded_doc d("%x\n1 0 obj << >>stream" + r.after_kw + r.data_plus + "\nendobj\n");
+        ASSERT_EQ(d.rc, 0) << r.name;
+        EXPECT_EQ(d.stream_data(1), r.want) << r.name;
+    }
+}
+
+TEST(DocFinalIndex, LaterDirectOccurrenceWins) {
+    const std::string first = "%x\n5 0 obj (old) endobj\n";
+    const std::string second = "5 0 obj (new) endobj\n";
+    loaded_doc d(first + second);
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.nums(), std::vector<std::int64_t>{5});
+    EXPECT_EQ(d.find(5)->hdr_pos, static_cast<std::int64_t>(first.size()));
+}
+
+TEST(DocFinalIndex, NumberLimit) {
+    loaded_doc d("%x\n8388608 0 obj 1 endobj\n8388607 0 obj 2 endobj\n3 0 obj 3 endobj\n");
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.nums(), (std::vector<std::int64_t>{8388607, 3}));
+    EXPECT_EQ(d.doc.max_num, 8388607);
+    loaded_doc only_big("%x\n8388608 0 obj 1 endobj\n");
+    EXPECT_EQ(only_big.rc, -1);
+    EXPECT_EQ(only_big.error(), "no PDF objects found \xE2\x80\x94 not a PDF: " + only_big.path);
+}
+
+TEST(DocLoad, FileWithoutPdfHeaderLoads) {
+    loaded_doc d("1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj "
+                 "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj 3 0 obj << /Type /Page >> endobj");
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.pages(), std::vector<std::int64_t>{3});
+}
+
+TEST(DocLoad, Failures) {
+    document doc;
+    EXPECT_EQ(doc_load(nullptr, &doc), -1);
+    EXPECT_STREQ(g_err, "NULL path argument");
+    EXPECT_EQ(doc.root_num, -1);
+    EXPECT_EQ(doc.catalog_num, -1);
+
+    const std::string missing = (test::temp_dir() / "missing.pdf").string();
+    EXPECT_EQ(doc_load(missing.c_str(), &doc), -1);
+    EXPECT_EQ(std::string(g_err), "cannot open " + missing);
+
+    loaded_doc empty("", "empty.pdf");
+    EXPECT_EQ(empty.rc, -1);
+    EXPECT_EQ(empty.error(), "empty input file: " + empty.path);
+
+    loaded_doc text("just some text with obj and endobj in it\n", "text.pdf");
+    EXPECT_EQ(text.rc, -1);
+    EXPECT_EQ(text.error(), "no PDF objects found \xE2\x80\x94 not a PDF: " + text.path);
+
+    // Encryption is checked after the scan: no objects wins over Encrypt.
+    loaded_doc enc_empty("trailer << /Encrypt 5 0 R >>\nxref\ntrailer << /Encrypt 5 0 R >>\nstartxref\n29\n",
+                         "enc-empty.pdf");
+    EXPECT_EQ(enc_empty.rc, -1);
+    EXPECT_EQ(enc_empty.error(), "no PDF objects found \xE2\x80\x94 not a PDF: " + enc_empty.path);
+
+    loaded_doc enc(pdf_builder::simple_pages({"x"}).trailer_extra("/Encrypt 5 0 R").build(), "enc.pdf");
+    EXPECT_EQ(enc.rc, -1);
+    EXPECT_EQ(enc.error(), "encrypted PDFs are not supported: " + enc.path);
+    EXPECT_EQ(enc.doc.data, nullptr);
+
+    const std::string dir = test::temp_dir().string();
+    EXPECT_EQ(doc_load(dir.c_str(), &doc), -1);  // a directory opens but cannot be read
+    EXPECT_EQ(std::string(g_err), "read error on " + dir);
+}
+
+TEST(DocLoad, DocFreeTwiceIsHarmless) {
+    loaded_doc d(pdf_builder::simple_pages({"a", "b"}).build());
+    ASSERT_EQ(d.rc, 0);
+    doc_free(&d.doc);
+    doc_free(&d.doc);
+    EXPECT_EQ(d.doc.data, nullptr);
+    EXPECT_EQ(d.doc.objs.items, nullptr);
+    EXPECT_EQ(d.doc.pages.items, nullptr);
+    EXPECT_EQ(d.doc.blocks.ptrs, nullptr);
+    EXPECT_EQ(d.doc.objs.count, 0);
+}
+
+}  // namespace
+}  // namespace lectern
