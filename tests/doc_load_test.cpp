@@ -145,8 +145,8 @@ TEST(DocLoad, Failures) {
     EXPECT_EQ(enc.doc.data, nullptr);
 
     const std::string dir = test::temp_dir().string();
-    EXPECT_EQ(doc_load(dir.c_str(), &doc), -1);  // a directory: some message, no crash
-    EXPECT_NE(g_err[0], '\0');
+    EXPECT_EQ(doc_load(dir.c_str(), &doc), -1);  // a directory opens but cannot be read
+    EXPECT_EQ(std::string(g_err), "read error on " + dir);
 }
 
 TEST(DocLoad, DocFreeTwiceIsHarmless) {

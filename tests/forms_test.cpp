@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lectern.h"
+#include "page/visit_set.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -91,6 +92,26 @@ TEST(FormXObjects, WhichDoRunsWhat) {
     }
 }
 
+TEST(FormXObjects, NamesAcrossResourceDictionaries) {
+    // The page's own XObjects first, then its parent's; a dictionary yields
+    // its first 128 names only, so the 129th is not found.
+    std::string big;
+    for (int k = 0; k < 129; ++k) big += "/B" + std::to_string(k) + " 21 0 R ";
+    pdf_builder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 /Resources << /XObject << /X 22 0 R /P 22 0 R >> >> >>");
+    b.object(10, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << " + big +
+                     "/X 20 0 R >> >> /Contents 11 0 R >>");
+    b.stream(11, "", "/X Do /B128 Do /B127 Do /P Do /X Do");
+    b.stream(20, kForm, "(own) Tj");
+    b.stream(21, kForm, "(big) Tj");
+    b.stream(22, kForm, "(parent) Tj");
+    b.root(1);
+    // /X is the page's own only if it is among the first 128 pairs: it is
+    // the 130th, so the parent's /X (object 22) is the one found.
+    EXPECT_EQ(page_text(b.write(temp_dir() / "names-across.pdf")), "parentbig");
+}
+
 TEST(FormXObjects, ImageMarkHoldsForTheWholePage) {
     // One object painted first through a name that reads it as an image is
     // marked, so a later Do of the same object does nothing.
@@ -123,12 +144,13 @@ TEST(FormXObjects, LongChainsStaySmall) {
     const int n = 10000;
     for (int k = 0; k < n; ++k) {
         const int num = 100 + k;
-        objs.push_back({num, kForm + " /Resources << /XObject << /Next " + std::to_string(num + 1) +
-                                 " 0 R >> >>",
-                        "(x) Tj /Next Do"});
+        const std::string next = "/N" + std::to_string(num + 1);
+        objs.push_back({num, kForm + " /Resources << /XObject << " + next + " " +
+                                 std::to_string(num + 1) + " 0 R >> >>",
+                        "(x) Tj " + next + " Do"});
     }
-    const std::string path = form_file("chain.pdf", "/Resources << /XObject << /Next 100 0 R >> >>",
-                                       "/Next Do (e) Tj", objs);
+    const std::string path = form_file("chain.pdf", "/Resources << /XObject << /N100 100 0 R >> >>",
+                                       "/N100 Do (e) Tj", objs);
     EXPECT_EQ(page_text(path), "xxxxxxxxe");
 }
 
@@ -198,6 +220,28 @@ TEST(FormXObjects, FormFontsAndTextState) {
             form_file("form-fonts" + std::to_string(i) + ".pdf", r.page_res, r.content, r.objs);
         EXPECT_EQ(page_text(path), r.want) << r.what;
     }
+}
+
+TEST(VisitSet, MarksSurviveGrowth) {
+    lectern::visit_set s;
+    ASSERT_TRUE(lectern::visit_set_init(&s));
+    // Spread and clustered numbers, through several doublings.
+    std::vector<std::int64_t> nums;
+    for (std::int64_t k = 1; k <= 3000; ++k) nums.push_back(k * 2797 % 8388607 + 1);
+    for (std::int64_t k = 1; k <= 3000; ++k) nums.push_back(k);
+    int fresh = 0;
+    for (std::int64_t n : nums) fresh += lectern::visit_set_mark(&s, n) == 1;
+    for (std::int64_t n : nums) {
+        EXPECT_EQ(lectern::visit_set_has(&s, n), 1) << n;
+        EXPECT_EQ(lectern::visit_set_mark(&s, n), 0) << n;
+    }
+    EXPECT_EQ(fresh, s.count);
+    EXPECT_EQ(lectern::visit_set_has(&s, 8388607), 0);
+    EXPECT_EQ(lectern::visit_set_mark(&s, 0), -1);
+    EXPECT_EQ(lectern::visit_set_mark(&s, -5), -1);
+    lectern::visit_set_free(&s);
+    EXPECT_EQ(lectern::visit_set_has(&s, 1), 0);
+    EXPECT_EQ(lectern::visit_set_mark(&s, 1), -1);
 }
 
 }  // namespace

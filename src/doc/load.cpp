@@ -31,7 +31,11 @@ int read_file(const char* path, document* doc) {
         set_error("empty input file: %s", path);
         return -1;
     }
-    auto* bytes = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+    // A directory opens and reports a size of LONG_MAX; no allocation of
+    // such a size can succeed, so it fails as one would, without asking.
+    constexpr long kUnallocatable = 1L << 40;
+    auto* bytes = size >= kUnallocatable ? nullptr
+                                         : static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
     if (!bytes || std::fread(bytes, 1, static_cast<std::size_t>(size), f) != static_cast<std::size_t>(size)) {
         std::fclose(f);
         std::free(bytes);

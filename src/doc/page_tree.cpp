@@ -2,6 +2,7 @@
 // arrays, with an explicit stack: a file controls the tree's depth, so the
 // C stack must not grow with it. Pending kid lists share one array, which
 // only ever holds the lists along the current path.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct frame {
 int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     std::vector<std::int64_t> kids;
     std::vector<frame> stack;
+    // A page may be listed 4096 times by each of many nodes; its type is
+    // read once. Indexed by entry position, -1 until known.
+    std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -98,7 +102,9 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     auto enter = [&](std::int64_t num) -> int {
         const obj_entry* e = doc->objs.count > 0 ? find_obj(doc->objs, num) : nullptr;
         if (!e) return -1;
-        const int type = type_of(*doc, *e);
+        std::int8_t& known = types[static_cast<std::size_t>(e - doc->objs.items)];
+        if (known < 0) known = static_cast<std::int8_t>(type_of(*doc, *e));
+        const int type = known;
         if (type == kObjPage) {
             pagevec_push(&doc->pages, page_entry{num});
             return 2;
@@ -136,8 +142,18 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
 
 // The catalog: the Root number when it names an object, else the first
 // object whose text holds the name Catalog, else object 1.
+//
+// The direct objects' ranges (dictionary to endobj) can overlap without
+// limit: many dictionaries before one far endobj. Name hits do not depend
+// on where a search starts, and a range ends at a whole-word endobj (or the
+// file's end), where "/Catalog" cannot end, so the hits of one pass over the
+// file answer every range by binary search.
 std::int64_t choose_catalog(const document& doc) {
     if (doc.root_num >= 0 && find_obj(doc.objs, doc.root_num)) return doc.root_num;
+    std::vector<std::int64_t> hits;
+    for (std::int64_t at = find_name(doc.data, doc.len, 0, doc.len, "Catalog"); at >= 0;
+         at = find_name(doc.data, doc.len, at + 1, doc.len, "Catalog"))
+        hits.push_back(at);
     for (std::int32_t i = 0; i < doc.objs.count; ++i) {
         const obj_entry& e = doc.objs.items[i];
         if (e.in_objstm) {
@@ -145,7 +161,8 @@ std::int64_t choose_catalog(const document& doc) {
                 return e.num;
         } else if (e.dict_pos >= 0) {
             const std::int64_t end = e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-            if (find_name(doc.data, doc.len, e.dict_pos, end, "Catalog") >= 0) return e.num;
+            auto it = std::lower_bound(hits.begin(), hits.end(), e.dict_pos);
+            if (it != hits.end() && *it + 8 <= end) return e.num;
         }
     }
     return 1;

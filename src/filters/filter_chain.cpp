@@ -1,0 +1,103 @@
+#include "filters/filter_chain.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "filters/inflate.h"
+#include "filters/inline_decoders.h"
+#include "filters/lzw.h"
+
+namespace lectern {
+namespace {
+
+using stage_fn = int (*)(const std::uint8_t*, std::int64_t, std::uint8_t**, std::int64_t*);
+
+// DEFLATE first gets sixteen times its input plus 1 KiB; while the output
+// does not fit it starts over with twice the space, up to 256 MiB. Other
+// failures (cut-off data, a refused header) would fail at any size, so they
+// end the stage at once.
+int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
+                std::int64_t* out_len) {
+    for (std::int64_t cap = (n + 64) * 16; cap <= kMaxStreamBytes; cap *= 2) {
+        auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+        if (!block) return 0;
+        std::int64_t produced = 0;
+        const inflate_status st = inflate_decode(in, n, block, cap, &produced);
+        if (st == inflate_status::done || st == inflate_status::fault) {
+            *out = block;
+            *out_len = produced;
+            return 1;
+        }
+        std::free(block);
+        if (st != inflate_status::output_full) return 0;
+    }
+    return 0;
+}
+
+int lzw_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
+    const std::int64_t cap = n * 8 + 1024;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+    if (!block) return 0;
+    std::int64_t produced = 0;
+    if (lzw_decompress(in, n, block, cap, &produced) != 0) {
+        std::free(block);
+        return 0;
+    }
+    *out = block;
+    *out_len = produced;
+    return 1;
+}
+
+struct filter_name {
+    std::string_view name;
+    stage_fn run;
+};
+
+constexpr filter_name kFilters[] = {
+    {"FlateDecode", flate_stage},         {"Fl", flate_stage},
+    {"LZWDecode", lzw_stage},             {"LZW", lzw_stage},
+    {"ASCIIHexDecode", ascii_hex_decode}, {"AHx", ascii_hex_decode},
+    {"ASCII85Decode", ascii85_decode},    {"A85", ascii85_decode},
+    {"RunLengthDecode", run_length_decode}, {"RL", run_length_decode},
+    {"RunLength", run_length_decode},
+};
+
+stage_fn find_stage(std::string_view name) {
+    for (const filter_name& f : kFilters)
+        if (f.name == name) return f.run;
+    return nullptr;
+}
+
+}  // namespace
+
+int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t* raw,
+                     std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
+    if (n < 0) return 0;
+    auto* data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n > 0 ? n : 1)));
+    if (!data) return 0;
+    if (n) std::memcpy(data, raw, static_cast<std::size_t>(n));
+    std::int64_t len = n;
+
+    const std::string_view names(list, list_len > 0 ? static_cast<std::size_t>(list_len) : 0);
+    std::size_t at = 0;
+    while (at < names.size()) {
+        std::size_t space = names.find(' ', at);
+        if (space == std::string_view::npos) space = names.size();
+        const stage_fn stage = find_stage(names.substr(at, space - at));
+        at = space + 1;
+        if (!stage) continue;
+        std::uint8_t* next = nullptr;
+        std::int64_t next_len = 0;
+        const int ok = stage(data, len, &next, &next_len);
+        std::free(data);
+        if (!ok) return 0;
+        data = next;
+        len = next_len;
+    }
+    *out = data;
+    *out_len = len;
+    return 1;
+}
+
+}  // namespace lectern

@@ -1,0 +1,55 @@
+// The growing output block of the ASCII hex, ASCII base-85 and run-length
+// stages. Each stage starts it at a size from its input length and says how
+// it grows.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace lectern::filter_detail {
+
+struct stage_output {
+    std::uint8_t* data = nullptr;
+    std::int64_t len = 0;
+    std::int64_t cap = 0;
+};
+
+// False when the block cannot be allocated.
+inline bool stage_output_open(stage_output* o, std::int64_t cap) {
+    o->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap > 0 ? cap : 1)));
+    o->len = 0;
+    o->cap = cap;
+    return o->data != nullptr;
+}
+
+// Resizes to new_cap (at least len); false, with the block released, when
+// that fails.
+inline bool stage_output_resize(stage_output* o, std::int64_t new_cap) {
+    void* p = std::realloc(o->data, static_cast<std::size_t>(new_cap));
+    if (!p) {
+        std::free(o->data);
+        *o = {};
+        return false;
+    }
+    o->data = static_cast<std::uint8_t*>(p);
+    o->cap = new_cap;
+    return true;
+}
+
+// Room for n more bytes, doubling the capacity as often as needed.
+inline bool stage_output_room_doubling(stage_output* o, std::int64_t n) {
+    if (o->cap - o->len >= n) return true;
+    std::int64_t cap = o->cap > 0 ? o->cap : 1;
+    while (cap - o->len < n) {
+        if (cap > INT64_MAX / 2) {
+            std::free(o->data);
+            *o = {};
+            return false;
+        }
+        cap *= 2;
+    }
+    return stage_output_resize(o, cap);
+}
+
+}  // namespace lectern::filter_detail

@@ -1,0 +1,143 @@
+// The content-stream interpreter: one pass over the bytes, operands in fixed
+// storage, each text operator acted on the moment it is read.
+#include "page/interp.h"
+
+#include <cstdint>
+
+#include "page/interp_run.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+#include "syntax/strings.h"
+
+namespace lectern {
+namespace {
+
+bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
+
+bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
+
+std::int64_t further(std::int64_t a, std::int64_t b) { return a > b ? a : b; }
+
+// Reads the string at i ("(" or "<") into out, emptied first; returns where
+// reading goes on, always past i.
+std::int64_t read_string(const std::uint8_t* p, std::int64_t len, std::int64_t i, strbuf* out) {
+    buf_clear(out);
+    std::int64_t end = i + 1;
+    if (p[i] == '(') {
+        if (!parse_literal_string2(p, len, i, out, &end)) return further(end, i + 1);
+        return end;
+    }
+    parse_hex_string2(p, len, i, out, &end);
+    return further(end, i + 1);
+}
+
+bool dict_opens_at(const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    return i + 1 < len && p[i] == '<' && p[i + 1] == '<';
+}
+
+// The array whose "[" is just before j: strings are shown and numbers
+// adjust the position on the spot, whatever operator follows.
+std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                       std::int64_t j) {
+    while (j < len) {
+        const std::uint8_t c = p[j];
+        if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
+        if (dict_opens_at(p, len, j)) {
+            j = skip_dict_with(p, len, j, &run->scratch);
+        } else if (c == '(' || c == '<') {
+            j = read_string(p, len, j, &run->scratch);
+            show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
+                        static_cast<std::int64_t>(run->scratch.len));
+        } else if (starts_number(c)) {
+            std::int64_t q = j;
+            apply_adjustment(ctx, parse_double_at(p, len, &q));
+            j = further(q, j + 1);
+        } else {
+            ++j;  // whitespace, names, nested "[", "%": no comments in arrays
+        }
+    }
+    return len;
+}
+
+std::int64_t read_name(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    std::int64_t j = i + 1;
+    int n = 0;
+    while (j < len && n < kMaxNameBytes && is_name_char(p[j])) run->name[n++] = static_cast<char>(p[j++]);
+    run->name[n] = '\0';
+    run->has_name = n > 0;
+    return j;
+}
+
+std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t len,
+                         std::int64_t i) {
+    std::int64_t q = i;
+    const double v = parse_double_at(p, len, &q);
+    if (run->count == kMaxOperands)
+        run->count = 0;  // the overflowing number is lost with the others
+    else
+        run->nums[run->count++] = v;
+    return further(q, i + 1);
+}
+
+// The letters at i: an operator, or a run too long to be one. Returns where
+// reading goes on, or -1 when an inline image runs to the end of the data.
+std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                        std::int64_t i) {
+    std::int64_t j = i;
+    while (j < len && j - i < kMaxTokenLetters && is_alpha(p[j])) ++j;
+    // A 16th letter: the first fifteen are no operator; the 16th starts anew.
+    if (j < len && is_alpha(p[j])) return j;
+    const int n = static_cast<int>(j - i);
+    const char* tok = reinterpret_cast<const char*>(p + i);
+    if (n == 1 && tok[0] == 'T' && j < len && p[j] == '*') {
+        next_line(ctx);
+        run->count = 0;
+        return j + 1;
+    }
+    if (n == 2 && tok[0] == 'I' && tok[1] == 'D') {
+        run->count = 0;
+        return skip_inline_image(p, len, i + 1);
+    }
+    run_operator(ctx, run, tok, n);
+    return j;
+}
+
+}  // namespace
+
+void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
+    if (!p || len <= 0) return;
+    interp_run run;
+    std::int64_t i = 0;
+    while (i >= 0 && i < len) {
+        const std::uint8_t c = p[i];
+        if (is_pdf_ws(c) || c == ')' || c == '>' || c == ']' || c == '}') {
+            ++i;
+        } else if (c == '%') {
+            while (i < len && !is_eol(p[i])) ++i;
+        } else if (dict_opens_at(p, len, i)) {
+            i = skip_dict_with(p, len, i, &run.scratch);
+        } else if (c == '(' || c == '<') {
+            i = read_string(p, len, i, &run.str);
+        } else if (c == '[') {
+            i = run_array(ctx, &run, p, len, i + 1);
+        } else if (c == '/') {
+            i = read_name(&run, p, len, i);
+        } else if (starts_number(c)) {
+            i = read_number(&run, p, len, i);
+        } else if (c == '\'' || c == '"') {
+            // Quote operators act at once, even glued to a string or token.
+            next_line(ctx);
+            show_operand(ctx, &run);
+            run.count = 0;
+            ++i;
+        } else if (is_alpha(c)) {
+            i = read_token(ctx, &run, p, len, i);
+        } else {
+            ++i;
+        }
+    }
+    strbuf_free(&run.str);
+    strbuf_free(&run.scratch);
+}
+
+}  // namespace lectern

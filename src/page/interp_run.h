@@ -1,0 +1,61 @@
+// What one run of the content-stream interpreter keeps besides the page
+// context: its operands and scratch storage. Shared by the files of the
+// interpreter only.
+#pragma once
+
+#include <cstdint>
+
+#include "page/page_ctx.h"
+#include "syntax/buffers.h"
+
+namespace lectern {
+
+inline constexpr int kMaxOperands = 32;
+inline constexpr int kMaxNameBytes = 63;
+inline constexpr int kMaxTokenLetters = 15;
+
+struct interp_run {
+    double nums[kMaxOperands] = {};
+    std::int32_t count = 0;          // numbers on the stack
+    strbuf str;                      // the string operand
+    char name[kMaxNameBytes + 1] = {};
+    bool has_name = false;
+    // Storage for the strings of arrays and of skipped dictionaries. Reused
+    // from one array to the next: a page of a million TJ arrays must not cost
+    // a fresh block per array.
+    strbuf scratch;
+};
+
+// Empties a buffer but keeps its storage for the next string.
+inline void buf_clear(strbuf* b) {
+    b->len = 0;
+    if (b->data) b->data[0] = '\0';
+}
+
+// Runs the operator tok[0, n) (letters only; neither ID nor T*, which the
+// reader handles itself).
+void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
+
+// T*: to the start of the next line, one leading down.
+void next_line(page_ctx* ctx);
+
+// Shows the string operand (Tj), then empties it.
+void show_operand(page_ctx* ctx, interp_run* run);
+
+// Shows n string bytes: through glyph placement with a font selected, else
+// byte by byte as Latin-1.
+void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n);
+
+// A number inside a text array: moves x back by v thousandths of the font
+// size and appends spaces for a wide enough leftward gap.
+void apply_adjustment(page_ctx* ctx, double v);
+
+// As skip_inline_dict, reading strings into the caller's scratch buffer.
+std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_t pos,
+                            strbuf* scratch);
+
+// Position just after the "EI" that ends the inline image whose ID operator
+// has its D at d, or -1 when the data ends first.
+std::int64_t skip_inline_image(const std::uint8_t* p, std::int64_t len, std::int64_t d);
+
+}  // namespace lectern

@@ -1,0 +1,181 @@
+// The text operators the interpreter acts on: text state, font selection,
+// q/Q, showing strings and array adjustments.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "fonts/font_info.h"
+#include "page/forms.h"
+#include "page/interp_run.h"
+#include "page/layout.h"
+#include "page/text_space.h"
+
+namespace lectern {
+namespace {
+
+constexpr double kDefaultFontSize = 10.0;
+// An adjustment counts a space as a quarter of the font size, and turns into
+// spaces only above half a space and above this fraction of the size.
+constexpr double kAdjustSpace = 0.25;
+constexpr double kAdjustFloor = 0.05;
+
+double top(const interp_run* run, double absent) {
+    return run->count > 0 ? run->nums[run->count - 1] : absent;
+}
+
+double second(const interp_run* run) {
+    return run->count > 1 ? run->nums[run->count - 2] : 0.0;
+}
+
+void select_font(page_ctx* ctx, std::int32_t k) {
+    ctx->font = ctx->fonts[k];
+    ctx->font_set = 1;
+    ctx->font_index = k;
+}
+
+std::int32_t loaded_fonts(const page_ctx* ctx) {
+    if (ctx->font_count < 0) return 0;
+    return ctx->font_count > kMaxFonts ? kMaxFonts : ctx->font_count;
+}
+
+void op_save(page_ctx* ctx) {
+    if (ctx->q_depth < 0) return;
+    if (ctx->q_depth < kSavedStates) {
+        ctx->saved_font[ctx->q_depth] = ctx->font_set ? ctx->font_index : -1;
+        ctx->saved_size[ctx->q_depth] = ctx->font_size;
+    }
+    // Deeper levels are counted but not saved; the count saturates so that
+    // endless q runs cannot overflow it.
+    if (ctx->q_depth < INT32_MAX) ++ctx->q_depth;
+}
+
+void op_restore(page_ctx* ctx) {
+    if (ctx->q_depth <= 0) return;
+    --ctx->q_depth;
+    if (ctx->q_depth >= kSavedStates) return;
+    const std::int32_t k = ctx->saved_font[ctx->q_depth];
+    if (k >= 0 && k < loaded_fonts(ctx)) select_font(ctx, k);
+    ctx->font_size = ctx->saved_size[ctx->q_depth];
+}
+
+// The leading is text state like the font and Tz and outlives the text
+// object: producers (ReportLab among them) set TL in one BT/ET pair and use
+// T* in the next, and their lines would run together if BT cleared it.
+void op_begin_text(page_ctx* ctx) {
+    ctx->line_x = ctx->line_y = ctx->x = ctx->y = 0.0;
+    ctx->tm_scale_x = ctx->tm_scale_y = 1.0;
+}
+
+void op_font(page_ctx* ctx, const interp_run* run) {
+    const double size = top(run, kDefaultFontSize);
+    std::int32_t found = -1;
+    if (run->has_name) {
+        const std::int32_t n = loaded_fonts(ctx);
+        for (std::int32_t k = 0; k < n; ++k) {
+            if (std::strncmp(ctx->font_names[k], run->name, kFontNameSize) == 0) {
+                found = k;
+                break;
+            }
+        }
+    }
+    if (found >= 0) {
+        select_font(ctx, found);
+    } else {
+        ctx->font_set = 0;
+        ctx->font_index = -1;
+        font_reset(&ctx->font);
+    }
+    ctx->font_size = size > 0 ? size : kDefaultFontSize;
+}
+
+void move_line(page_ctx* ctx, double tx, double ty) {
+    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
+    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
+    ctx->x = ctx->line_x;
+    ctx->y = ctx->line_y;
+}
+
+// Only the translation and the column lengths of the matrix are kept: there
+// is no rotation or skew in the text state.
+void op_matrix(page_ctx* ctx, const interp_run* run) {
+    if (run->count < 6) return;
+    const double* m = run->nums + run->count - 6;
+    ctx->x = ctx->line_x = m[4];
+    ctx->y = ctx->line_y = m[5];
+    ctx->tm_scale_x = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+    ctx->tm_scale_y = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+}
+
+bool is_op(const char* tok, int n, const char* name) {
+    return static_cast<int>(std::strlen(name)) == n && std::memcmp(tok, name, n) == 0;
+}
+
+}  // namespace
+
+void next_line(page_ctx* ctx) {
+    const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
+    ctx->x = ctx->line_x;
+    ctx->line_y = ctx->y = y;
+}
+
+void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n) {
+    if (!s || n <= 0) return;
+    if (ctx->font_set) {
+        emit_glyphs(ctx, &ctx->font, s, n);
+        return;
+    }
+    for (std::int64_t i = 0; i < n; ++i) utf8_emit(&ctx->out, s[i]);
+}
+
+void show_operand(page_ctx* ctx, interp_run* run) {
+    show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->str.data),
+                static_cast<std::int64_t>(run->str.len));
+    buf_clear(&run->str);
+}
+
+void apply_adjustment(page_ctx* ctx, double v) {
+    double k = (-v / 1000.0) * ctx->font_size;
+    double s = 1.0;
+    if (ctx->tm_scale_x > kMinMatrixScale) {
+        k *= ctx->tm_scale_x;
+        s = ctx->tm_scale_x;
+    }
+    const double u = (kAdjustSpace * ctx->font_size) * s;
+    if (k > 0.5 * u && k > (ctx->font_size * kAdjustFloor) * s)
+        append_spaces(&ctx->out, k / u + 0.5);
+    ctx->x += k;
+}
+
+void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
+    if (is_op(tok, n, "q")) {
+        op_save(ctx);
+    } else if (is_op(tok, n, "Q")) {
+        op_restore(ctx);
+    } else if (is_op(tok, n, "BT")) {
+        op_begin_text(ctx);
+    } else if (is_op(tok, n, "ET")) {
+    } else if (is_op(tok, n, "Tf")) {
+        op_font(ctx, run);
+    } else if (is_op(tok, n, "Td")) {
+        move_line(ctx, second(run), top(run, 0.0));
+    } else if (is_op(tok, n, "TD")) {
+        const double ty = top(run, 0.0);
+        ctx->leading = -ty;
+        move_line(ctx, second(run), ty);
+    } else if (is_op(tok, n, "Tm")) {
+        op_matrix(ctx, run);
+    } else if (is_op(tok, n, "TL")) {
+        ctx->leading = top(run, 0.0);
+    } else if (is_op(tok, n, "Tz")) {
+        ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
+    } else if (is_op(tok, n, "Tj")) {
+        show_operand(ctx, run);
+    } else if (is_op(tok, n, "Do")) {
+        if (run->has_name) run_form(ctx, run->name);
+    } else {
+        return;  // any other operator leaves its operands on the stack
+    }
+    run->count = 0;
+}
+
+}  // namespace lectern

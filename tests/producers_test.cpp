@@ -1,0 +1,70 @@
+// Files made by real producers (tools/make_fixtures.sh), each checked in
+// beside the text it must give (the .txt of the same name, written from the
+// producer's input). The files cover standard-14 fonts with WinAnsi text,
+// compressed and uncompressed content, text objects with T* and quote
+// operators, an embedded Type 1 subset and an embedded TrueType subset with
+// a ToUnicode map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lectern.h"
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(LECTERN_SOURCE_DIR) / "tests" / "fixtures";
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> split_pages(const std::string& all) {
+    std::vector<std::string> pages(1);
+    for (char c : all) {
+        if (c == '\f')
+            pages.emplace_back();
+        else
+            pages.back() += c;
+    }
+    return pages;
+}
+
+TEST(Producers, FixturesGiveTheirText) {
+    const std::vector<std::string> names = {"reportlab-std14", "reportlab-std14-flate",
+                                            "reportlab-truetype", "ps2pdf-type1"};
+    for (const std::string& name : names) {
+        const std::string pdf = (kFixtures / (name + ".pdf")).string();
+        const std::string want = slurp(kFixtures / (name + ".txt"));
+        ASSERT_FALSE(want.empty()) << name;
+        const std::vector<std::string> pages = split_pages(want);
+
+        EXPECT_EQ(lectern_page_count(pdf.c_str()), static_cast<int>(pages.size())) << name;
+        const char* all = lectern_extract_all(pdf.c_str());
+        ASSERT_NE(all, nullptr) << name << ": " << lectern_last_error();
+        EXPECT_EQ(std::string(all), want) << name;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const char* one = lectern_extract_page(pdf.c_str(), static_cast<int>(p + 1));
+            ASSERT_NE(one, nullptr) << name << " page " << p + 1;
+            EXPECT_EQ(std::string(one), pages[p]) << name << " page " << p + 1;
+        }
+    }
+}
+
+TEST(Producers, SearchFindsWordsAcrossLines) {
+    const std::string pdf = (kFixtures / "reportlab-std14.pdf").string();
+    EXPECT_STREQ(lectern_search(pdf.c_str(), "ONE LINE times roman"),
+                 R"({"found":true,"pages":[1],"count":1})");
+    EXPECT_STREQ(lectern_search(pdf.c_str(), "line"), R"({"found":true,"pages":[1,2],"count":2})");
+    const std::string tt = (kFixtures / "reportlab-truetype.pdf").string();
+    EXPECT_STREQ(lectern_search(tt.c_str(), "\xc5\x81\xc3\xb3" "d\xc5\xba"),
+                 R"({"found":true,"pages":[1],"count":1})");
+}
+
+}  // namespace
