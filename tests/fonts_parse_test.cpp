@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "doc/decode_stream.h"
 #include "fonts/tables.h"
 #include "font_fixture.h"
 
@@ -16,17 +15,7 @@ namespace {
 using test::code_text;
 using test::font_fixture;
 using test::pdf_builder;
-
-// ToUnicode maps and encoding CMaps are streams; without a working
-// decode_stream those rows cannot run.
-bool streams_decode() {
-    font_fixture fx(pdf_builder().flate_stream(1, "", "abc"));
-    decbuf out;
-    const int ok = decode_stream(fx.data(), fx.len(), *fx.entry(1), &out);
-    const bool good = ok == 1 && out.len == 3;
-    decbuf_free(&out);
-    return good;
-}
+using test::streams_decode;
 
 TEST(FontsParse, KindAndTablesByDictionary) {
     struct row {

@@ -43,6 +43,7 @@ TEST(FontsWidths, SimpleFirstCharAndWidths) {
         {"by reference", "/FirstChar 65 /Widths 9 0 R", {{65, 610}, {66, 620}, {67, 0}}},
         {"reference to a missing object", "/Widths 11 0 R", {{0, 0}, {1, 0}}},
         {"reference to a non-array", "/Widths 10 0 R", {{0, 0}}},
+        {"bare numbers are read as written", "/Widths 300 400", {{0, 300}, {1, 400}}},
         {"no Widths", "/FirstChar 32", {{32, 0}}},
         {"key Widths is not W", "/W [1 2] /FirstChar 0", {{0, 0}}},
     };

@@ -35,9 +35,11 @@ void build_final_index(document* doc);
 // without pages); -1 after set_error ("out of memory", "broken page tree").
 int load_page_tree(document* doc, const char* path);
 
+struct name_positions;
+
 // Whether an entry is an object stream container (a direct stream whose
-// dictionary names ObjStm).
-bool is_objstm_container(const document& doc, const obj_entry& e);
+// dictionary names ObjStm); objstm holds the file's hits of /ObjStm.
+bool is_objstm_container(const obj_entry& e, const name_positions& objstm);
 
 // Sorted positions of every whole-word occurrence of a keyword in the file;
 // find_kw from any start is the first element at or after it.
@@ -45,7 +47,32 @@ struct keyword_positions {
     std::vector<std::int64_t> at;
     // First occurrence at or after start, or -1.
     std::int64_t first_from(std::int64_t start) const;
+    // The same, cheaper when starts mostly increase (a scan in file order).
+    std::int64_t next_from(std::int64_t start);
+
+private:
+    std::size_t cursor_ = 0;
 };
 keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
+
+// Sorted positions of every find_name hit of a name over the whole file.
+// Hits do not depend on the search start, and a range that ends at a
+// whole-word keyword (stream, endobj) or at the file's end cannot cut a
+// name that ends in a letter or digit, so find_name over such a range is
+// the first hit at or after its start that ends inside it. Dictionaries of
+// many headers may share one range end; this answers each in O(log n).
+struct name_positions {
+    std::vector<std::int64_t> at;
+    std::int64_t name_len = 0;
+    // Index of the first hit at or after start.
+    std::size_t first_index(std::int64_t start) const;
+    // The hit at index i when it lies wholly before end, else -1.
+    std::int64_t hit_before(std::size_t i, std::int64_t end) const;
+    // find_name(data, len, start, end, name) for such a range.
+    std::int64_t first_in(std::int64_t start, std::int64_t end) const {
+        return hit_before(first_index(start), end);
+    }
+};
+name_positions collect_name(const std::uint8_t* data, std::int64_t len, const char* name);
 
 }  // namespace lectern

@@ -54,13 +54,17 @@ bool copy_container(document* doc, const obj_entry& e, decoded* out) {
     return true;
 }
 
+// The names read from container dictionaries, found once per file.
+struct container_names {
+    name_positions objstm, flate, n, first;
+};
+
 // The first value of the named entry in [start, end) that is at least
 // min_value, or -1.
 std::int64_t dict_int(const std::uint8_t* data, std::int64_t start, std::int64_t end,
-                      const char* name, std::int64_t name_len, std::int64_t min_value) {
-    for (std::int64_t at = find_name(data, end, start, end, name); at >= 0;
-         at = find_name(data, end, at + 1, end, name)) {
-        std::int64_t i = skip_ws(data, at + name_len, end);
+                      const name_positions& hits, std::int64_t min_value) {
+    for (std::size_t k = hits.first_index(start); hits.hit_before(k, end) >= 0; ++k) {
+        std::int64_t i = skip_ws(data, hits.at[k] + 1 + hits.name_len, end);
         const std::int64_t before = i;
         const std::int64_t v = parse_int_at(data, end, &i);
         if (i != before && v >= min_value) return v;
@@ -68,11 +72,11 @@ std::int64_t dict_int(const std::uint8_t* data, std::int64_t start, std::int64_t
     return -1;
 }
 
-void split_container(document* doc, const obj_entry& e, const decoded& dec) {
+void split_container(document* doc, const obj_entry& e, const decoded& dec, const container_names& names) {
     const std::int64_t dend = dict_end_of(*doc, e);
-    const std::int64_t n = dict_int(doc->data, e.dict_pos, dend, "N", 2, 1);
+    const std::int64_t n = dict_int(doc->data, e.dict_pos, dend, names.n, 1);
     if (n < 1) return;
-    const std::int64_t first = dict_int(doc->data, e.dict_pos, dend, "First", 6, 0);
+    const std::int64_t first = dict_int(doc->data, e.dict_pos, dend, names.first, 0);
     if (first < 0) return;
     if (n > kMaxMembers || first > dec.len) return;
 
@@ -102,23 +106,32 @@ void split_container(document* doc, const obj_entry& e, const decoded& dec) {
 
 }  // namespace
 
-bool is_objstm_container(const document& doc, const obj_entry& e) {
-    return !e.in_objstm && e.has_stream && e.dict_pos >= 0 &&
-           find_name(doc.data, doc.len, e.dict_pos, dict_end_of(doc, e), "ObjStm") >= 0;
+bool is_objstm_container(const obj_entry& e, const name_positions& objstm) {
+    // Only streams qualify, so the range ends at their stream keyword.
+    return !e.in_objstm && e.has_stream && e.dict_pos >= 0 && e.stream_pos > 0 &&
+           objstm.first_in(e.dict_pos, e.stream_pos) >= 0;
 }
 
 void expand_object_streams(document* doc) {
     const std::int32_t direct = doc->objs.count;
+    bool any_stream = false;
+    for (std::int32_t i = 0; i < direct && !any_stream; ++i) any_stream = doc->objs.items[i].has_stream != 0;
+    if (!any_stream) return;
+    const container_names names{collect_name(doc->data, doc->len, "ObjStm"),
+                                collect_name(doc->data, doc->len, "FlateDecode"),
+                                collect_name(doc->data, doc->len, "N"),
+                                collect_name(doc->data, doc->len, "First")};
+    if (names.objstm.at.empty()) return;
     for (std::int32_t i = 0; i < direct; ++i) {
         // Copied: pushing members may move the index.
         const obj_entry e = doc->objs.items[i];
-        if (!is_objstm_container(*doc, e)) continue;
+        if (!is_objstm_container(e, names.objstm)) continue;
         const std::int64_t n = e.data_end - e.data_pos;
         if (n < 0 || n > kMaxContainerData) continue;
         decoded dec;
-        const bool flate = find_name(doc->data, doc->len, e.dict_pos, dict_end_of(*doc, e), "FlateDecode") >= 0;
+        const bool flate = names.flate.first_in(e.dict_pos, dict_end_of(*doc, e)) >= 0;
         if (!(flate ? inflate_container(doc, e, &dec) : copy_container(doc, e, &dec))) continue;
-        split_container(doc, e, dec);
+        split_container(doc, e, dec, names);
     }
 }
 

@@ -41,11 +41,11 @@ bool ref_mark_at(const std::uint8_t* data, std::int64_t i, std::int64_t end) {
 
 // The candidate length from the dictionary's Length entries, or kNoLength
 // when the keyword search must decide.
-std::int64_t candidate_length(const document& doc, const obj_entry& e) {
+std::int64_t candidate_length(const document& doc, const obj_entry& e, const name_positions& lengths) {
     const std::uint8_t* data = doc.data;
     const std::int64_t dend = e.stream_pos;
-    for (std::int64_t at = find_name(data, dend, e.dict_pos, dend, "Length"); at >= 0;
-         at = find_name(data, dend, at + 1, dend, "Length")) {
+    for (std::size_t k = lengths.first_index(e.dict_pos); lengths.hit_before(k, dend) >= 0; ++k) {
+        const std::int64_t at = lengths.at[k];
         std::int64_t i = skip_ws(data, at + 7, dend);
         if (i >= dend) return kNoLength;
         const std::uint8_t c = data[i];
@@ -69,12 +69,12 @@ std::int64_t candidate_length(const document& doc, const obj_entry& e) {
             std::int64_t j = i;
             const std::int64_t v = parse_int_at(data, dend, &j);
             if (j == i || v < 0) continue;
-            std::int64_t k = skip_ws(data, j, dend);
-            const std::int64_t gen_at = k;
-            parse_int_at(data, dend, &k);
-            if (k != gen_at) {
-                k = skip_ws(data, k, dend);
-                if (ref_mark_at(data, k, dend)) return length_from_object(doc, v);
+            std::int64_t g = skip_ws(data, j, dend);
+            const std::int64_t gen_at = g;
+            parse_int_at(data, dend, &g);
+            if (g != gen_at) {
+                g = skip_ws(data, g, dend);
+                if (ref_mark_at(data, g, dend)) return length_from_object(doc, v);
             }
             return v;
         }
@@ -93,13 +93,14 @@ void settle_extents(document* doc) {
 
     const keyword_positions endstreams = collect_keyword(data, len, "endstream");
     const keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    const name_positions lengths = collect_name(data, len, "Length");
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);
     for (std::int32_t n = 0; n < doc->objs.count; ++n) {
         obj_entry& e = doc->objs.items[n];
         if (!e.has_stream) continue;
         e.data_end = -1;
-        const std::int64_t L = candidate_length(*doc, e);
+        const std::int64_t L = candidate_length(*doc, e, lengths);
         if (L >= 0 && L < len - e.data_pos) {
             std::int64_t k = e.data_pos + L;
             while (k < len && is_c_space(data[k])) ++k;
