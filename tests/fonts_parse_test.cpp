@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "doc/decode_stream.h"
 #include "fonts/tables.h"
 #include "font_fixture.h"
 
@@ -16,17 +15,6 @@ namespace {
 using test::code_text;
 using test::font_fixture;
 using test::pdf_builder;
-
-// ToUnicode maps and encoding CMaps are streams; without a working
-// decode_stream those rows cannot run.
-bool streams_decode() {
-    font_fixture fx(pdf_builder().flate_stream(1, "", "abc"));
-    decbuf out;
-    const int ok = decode_stream(fx.data(), fx.len(), *fx.entry(1), &out);
-    const bool good = ok == 1 && out.len == 3;
-    decbuf_free(&out);
-    return good;
-}
 
 TEST(FontsParse, KindAndTablesByDictionary) {
     struct row {
@@ -172,7 +160,6 @@ TEST(FontsParse, DifferencesReadingRules) {
 }
 
 TEST(FontsParse, TrueTypeWithToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold "
@@ -193,7 +180,6 @@ TEST(FontsParse, TrueTypeWithToUnicode) {
 }
 
 TEST(FontsParse, ToUnicodeWinsOverLigatureDifferences) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Subtype /Type1 /BaseFont /X /ToUnicode 6 0 R /Encoding "
@@ -218,7 +204,6 @@ TEST(FontsParse, ToUnicodeReferenceThatCannotBeUsed) {
 }
 
 TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
         "/CMapName /Adobe-Identity-UCS def\n"
@@ -270,7 +255,6 @@ TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
 }
 
 TEST(FontsParse, Type0CodeLengthFromEmbeddedEncoding) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     struct row {
         const char* name;
         std::string cmap;
