@@ -301,6 +301,34 @@ TEST(FontsParse, Type0DescendantForms) {
     }
 }
 
+TEST(FontsParse, ObjectsFromObjectStreams) {
+    font_fixture fx(pdf_builder().object(1, "<< /Type /Catalog >>"));
+    fx.compressed(5, "<< /Subtype /Type1 /BaseFont /X /FirstChar 65 /Widths 9 0 R "
+                     "/Encoding 10 0 R >>")
+        .compressed(9, "[ 610 620 ]")
+        .compressed(10, "<< /Differences [ 65 /quoteright ] >>")
+        .compressed(11, "<< /Subtype /Type0 /DescendantFonts [ 12 0 R ] >>")
+        .compressed(12, "<< /Subtype /CIDFontType2 /DW 900 /W 13 0 R >>")
+        .compressed(13, "[ 3 [ 250 ] ]");
+    const font_info& simple = fx.font(5);
+    EXPECT_EQ(simple.kind, FONT_SIMPLE);
+    EXPECT_EQ(code_width(simple, 65), 610);
+    EXPECT_EQ(code_width(simple, 66), 620);
+    EXPECT_EQ(code_text(simple, 65), "\xE2\x80\x99");
+    const font_info& cid = fx.font(11);
+    EXPECT_EQ(cid.kind, FONT_TYPE0);
+    EXPECT_EQ(cid.default_width, 900);
+    EXPECT_EQ(code_width(cid, 3), 250);
+    EXPECT_EQ(cid.cid_width_count, 4);
+
+    // A compressed W array must begin with "[".
+    font_fixture other(pdf_builder()
+                           .object(5, "<< /Subtype /Type0 /DescendantFonts [6 0 R] >>")
+                           .object(6, "<< /DW 900 /W 14 0 R >>"));
+    other.compressed(14, " [ 3 [ 250 ] ]");
+    EXPECT_EQ(other.font(5).cid_width_count, 0);
+}
+
 TEST(FontsParse, Type3WithOwnWidths) {
     font_fixture fx(pdf_builder().object(
         5, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
