@@ -106,10 +106,21 @@ void BM_LoadUnclosedStrings(benchmark::State& state) {
 
 // Headers whose bodies are a single '<': each dictionary walk runs on into
 // the next header and all end at one object stream's keyword, so a million
-// stream entries share one dictionary range.
+// stream entries share the dictionary of a container of 1,000 members.
+std::string shared_container() {
+    std::string header, members;
+    for (int k = 0; k < 1000; ++k) {
+        header += std::to_string(100 + k) + " " + std::to_string(members.size()) + " ";
+        members += "(m" + std::to_string(k) + ")";
+    }
+    const std::string data = header + members;
+    return repeated("1 0 obj <\n", "<< /Type /ObjStm /N 1000 /First " + std::to_string(header.size()) +
+                                        " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                                        "\nendstream\nendobj\n");
+}
+
 void BM_LoadSharedStreamKeyword(benchmark::State& state) {
-    static const std::string bytes =
-        repeated("1 0 obj <\n", "<< /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 (x)\nendstream\nendobj\n");
+    static const std::string bytes = shared_container();
     static const std::string path = temp_file("bench-shared.pdf", bytes);
     load(state, path, static_cast<std::int64_t>(bytes.size()));
 }

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "doc/decode_stream.h"
+#include "doc/load.h"
+#include "doc/lookup.h"
 #include "pdf_builder.h"
 
 namespace lectern {
@@ -195,6 +204,47 @@ TEST(DecodeStream, FilterWordInsideTheDataIsNotRead) {
     const result got = decode(make_stream("/Length2 5", "/Filter /AHx 41>"));
     EXPECT_EQ(got.rc, 1);
     EXPECT_EQ(got.out, "/Filter /AHx 41>");
+}
+
+// Every stream of the real-producer fixtures that the library can decode,
+// against what qpdf decodes from it (tests/fixtures/streams.txt, made by
+// tools/make_filter_fixtures.sh: file, object, length, CRC-32).
+TEST(DecodeStream, ProducerStreamsMatchQpdf) {
+    const std::filesystem::path dir = std::filesystem::path(LECTERN_SOURCE_DIR) / "tests" / "fixtures";
+    std::ifstream manifest(dir / "streams.txt");
+    ASSERT_TRUE(manifest) << "tests/fixtures/streams.txt";
+    struct doc_holder {
+        document doc;
+        int rc = -1;
+        ~doc_holder() { doc_free(&doc); }
+    };
+    std::map<std::string, std::unique_ptr<doc_holder>> docs;
+    std::string line;
+    int checked = 0;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string file, crc_hex;
+        std::int64_t num = 0;
+        std::uint64_t want_len = 0;
+        row >> file >> num >> want_len >> crc_hex;
+        auto& holder = docs[file];
+        if (!holder) {
+            holder = std::make_unique<doc_holder>();
+            holder->rc = doc_load((dir / file).string().c_str(), &holder->doc);
+        }
+        ASSERT_EQ(holder->rc, 0) << file;
+        const obj_entry* e = find_obj(holder->doc.objs, num);
+        ASSERT_NE(e, nullptr) << line;
+        decbuf out;
+        ASSERT_EQ(decode_stream(holder->doc.data, holder->doc.len, *e, &out), 1) << line;
+        EXPECT_EQ(out.len, want_len) << line;
+        const auto crc = crc32(0L, out.data, static_cast<uInt>(out.len));
+        EXPECT_EQ(crc, std::stoul(crc_hex, nullptr, 16)) << line;
+        decbuf_free(&out);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 using test::code_text;
 using test::font_fixture;
 using test::pdf_builder;
-using test::streams_decode;
 
 TEST(FontsParse, KindAndTablesByDictionary) {
     struct row {
@@ -161,7 +160,6 @@ TEST(FontsParse, DifferencesReadingRules) {
 }
 
 TEST(FontsParse, TrueTypeWithToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold "
@@ -182,7 +180,6 @@ TEST(FontsParse, TrueTypeWithToUnicode) {
 }
 
 TEST(FontsParse, ToUnicodeWinsOverLigatureDifferences) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Subtype /Type1 /BaseFont /X /ToUnicode 6 0 R /Encoding "
@@ -207,7 +204,6 @@ TEST(FontsParse, ToUnicodeReferenceThatCannotBeUsed) {
 }
 
 TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
         "/CMapName /Adobe-Identity-UCS def\n"
@@ -259,7 +255,6 @@ TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
 }
 
 TEST(FontsParse, Type0CodeLengthFromEmbeddedEncoding) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     struct row {
         const char* name;
         std::string cmap;

@@ -7,6 +7,7 @@
 #include "doc/load.h"
 #include "doc/lookup.h"
 #include "font_fixture.h"
+#include "lectern.h"
 #include "page/extract.h"
 
 namespace lectern {
@@ -51,7 +52,7 @@ struct first_page_fonts {
 };
 
 TEST(FontsProducer, GhostscriptLigaturesThroughDifferences) {
-    first_page_fonts p("gs_ligatures.pdf");
+    first_page_fonts p("fonts_gs_ligatures.pdf");
     ASSERT_TRUE(p.ok);
     const page_ctx& ctx = p.ctx;
     ASSERT_EQ(ctx.font_count, 1);
@@ -67,13 +68,21 @@ TEST(FontsProducer, GhostscriptLigaturesThroughDifferences) {
     EXPECT_EQ(code_width(f, 0x41), 0);  // not in the subset
 }
 
+// The same page through the entry point: the ligature codes read as their
+// letters, not as U+00AE and U+00AF.
+TEST(FontsProducer, GhostscriptLigaturesInThePageText) {
+    const char* text = lectern_extract_all(fixture_path("fonts_gs_ligatures.pdf").c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "filled flow\ncaf\xC3\xA9");
+}
+
 // reportlab writes Helvetica unembedded with WinAnsiEncoding, and a DejaVu
 // TrueType subset with codes of its own and a Flate-compressed ToUnicode map.
 // The shown strings (from qpdf --qdf): <436166e920936f6b942080> in F1 and
 // <4772808165208271756f74656483208420856e652086208788> in F2+0; pdftotext
 // reads "Café “ok” €" and "Größe “quoted” — ﬁne € Ωμ".
 TEST(FontsProducer, ReportlabStandardAndTrueTypeFonts) {
-    first_page_fonts p("reportlab_truetype.pdf");
+    first_page_fonts p("fonts_reportlab.pdf");
     ASSERT_TRUE(p.ok);
     const page_ctx& ctx = p.ctx;
     ASSERT_EQ(ctx.font_count, 2);
@@ -91,7 +100,6 @@ TEST(FontsProducer, ReportlabStandardAndTrueTypeFonts) {
     const font_info& tt = ctx.fonts[1];
     EXPECT_EQ(tt.kind, FONT_OTHER);
     EXPECT_EQ(code_width(tt, 'G'), 500);
-    if (!test::streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     EXPECT_EQ(text_of(tt, "\x47\x72\x80\x81\x65\x20\x82\x71\x75\x6f\x74\x65\x64\x83\x20"
                           "\x84\x20\x85\x6e\x65\x20\x86\x20\x87\x88"),
               "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 "

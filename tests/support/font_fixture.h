@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "doc/decode_stream.h"
 #include "doc/document.h"
 #include "fonts/font_info.h"
 #include "pdf_builder.h"
@@ -103,17 +102,6 @@ inline std::string code_text(const font_info& f, std::uint32_t code) {
     std::string s = b.data ? std::string(b.data, b.len) : std::string();
     strbuf_free(&b);
     return s;
-}
-
-// Whether decode_stream decodes a Flate stream yet; rows that need ToUnicode
-// maps or encoding CMaps skip without it.
-inline bool streams_decode() {
-    font_fixture fx(pdf_builder().flate_stream(1, "", "abc"));
-    decbuf out;
-    const int ok = decode_stream(fx.data(), fx.len(), *fx.entry(1), &out);
-    const bool good = ok == 1 && out.len == 3;
-    decbuf_free(&out);
-    return good;
 }
 
 }  // namespace lectern::test
