@@ -1,7 +1,8 @@
 // Whole-document extraction speed, in pages per second, on generated
 // documents: plain text pages, pages of heavy TJ arrays, pages whose
-// content sits in a chain of forms, and pages of a document with a large
-// object index (per-page set-up must not grow with the index).
+// content sits in a chain of forms or paints many forms, and pages of a
+// document with a large object index (per-page set-up must not grow with
+// the index).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -121,6 +122,30 @@ void BM_FormChainPage(benchmark::State& state) {
     run_all(state, path, 1);
 }
 BENCHMARK(BM_FormChainPage)->Unit(benchmark::kMillisecond);
+
+void BM_ManyDoPage(benchmark::State& state) {
+    // One page whose XObject dictionary names 20,000 objects and whose
+    // content has 20,000 Do operators: the dictionary is read once, not once
+    // for each Do.
+    static const std::string path = [] {
+        std::string names, content;
+        for (int k = 0; k < 20000; ++k) {
+            names += "/Fm" + std::to_string(k) + " 20 0 R ";
+            content += "/Fm" + std::to_string(k % 200) + " Do\n";
+        }
+        pdf_builder b;
+        b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+        b.object(10, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << " + names +
+                         ">> >> /Contents 11 0 R >>");
+        b.stream(11, "", content);
+        b.stream(20, "/Type /XObject /Subtype /Form", "(x) Tj");
+        b.root(1);
+        return b.write(temp_dir() / "bench-many-do.pdf");
+    }();
+    run_all(state, path, 1);
+}
+BENCHMARK(BM_ManyDoPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -92,6 +92,26 @@ TEST(FormXObjects, WhichDoRunsWhat) {
     }
 }
 
+TEST(FormXObjects, NamesAcrossResourceDictionaries) {
+    // The page's own XObjects first, then its parent's; a dictionary yields
+    // its first 128 names only, so the 129th is not found.
+    std::string big;
+    for (int k = 0; k < 129; ++k) big += "/B" + std::to_string(k) + " 21 0 R ";
+    pdf_builder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 /Resources << /XObject << /X 22 0 R /P 22 0 R >> >> >>");
+    b.object(10, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << " + big +
+                     "/X 20 0 R >> >> /Contents 11 0 R >>");
+    b.stream(11, "", "/X Do /B128 Do /B127 Do /P Do /X Do");
+    b.stream(20, kForm, "(own) Tj");
+    b.stream(21, kForm, "(big) Tj");
+    b.stream(22, kForm, "(parent) Tj");
+    b.root(1);
+    // /X is the page's own only if it is among the first 128 pairs: it is
+    // the 130th, so the parent's /X (object 22) is the one found.
+    EXPECT_EQ(page_text(b.write(temp_dir() / "names-across.pdf")), "parentbig");
+}
+
 TEST(FormXObjects, ImageMarkHoldsForTheWholePage) {
     // One object painted first through a name that reads it as an image is
     // marked, so a later Do of the same object does nothing.

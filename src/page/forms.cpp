@@ -8,6 +8,7 @@
 #include "page/content.h"
 #include "page/dict_read.h"
 #include "page/interp.h"
+#include "page/xobject_names.h"
 #include "syntax/bytes.h"
 #include "syntax/name_refs.h"
 #include "syntax/scan.h"
@@ -18,36 +19,6 @@ namespace {
 // Nesting beyond this many forms is not run: it bounds the recursion of the
 // interpreter through Do.
 constexpr std::int32_t kMaxFormDepth = 8;
-
-// Object number of the pair named name in the dictionary at buf[pos..end),
-// or -1.
-std::int64_t lookup_pair(const std::uint8_t* buf, std::int64_t end, std::int64_t pos,
-                         const char* name) {
-    char names[kNameRefRows][kNameRefNameSize];
-    std::int64_t numbers[kNameRefRows];
-    const int n = parse_name_refs(buf, end, pos, names, numbers);
-    for (int i = 0; i < n; ++i)
-        if (std::strcmp(names[i], name) == 0) return numbers[i];
-    return -1;
-}
-
-// The XObject named name in one resource dictionary, or -1.
-std::int64_t find_in_res(const page_ctx* ctx, const res_dict& r, const char* name) {
-    for (std::int64_t k = find_name(r.buf, r.end, r.off, r.end, "XObject"); k >= 0;
-         k = find_name(r.buf, r.end, k + 1, r.end, "XObject")) {
-        const std::int64_t v = skip_ws(r.buf, k + 8, r.end);
-        if (v >= r.end) return -1;
-        if (r.buf[v] == '<') return lookup_pair(r.buf, r.end, v, name);
-        if (!is_digit(r.buf[v])) continue;  // e.g. the value of /Type
-        const std::int64_t n = positive_int_at(r.buf, r.end, v);
-        if (n <= 0) continue;
-        const obj_entry* d = find_obj(*ctx->objs, n);
-        dict_span span;
-        if (!d || !span_of(ctx->data, ctx->len, *d, &span)) return -1;
-        return lookup_pair(span.buf, span.end, span.start, name);
-    }
-    return -1;
-}
 
 // A direct object is run only when its Subtype, if it has one, is /Form, so
 // images are passed over; objects from object streams are not checked.
@@ -86,13 +57,22 @@ bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
 std::int64_t find_form_xobject(const page_ctx* ctx, const char* name) {
     if (!ctx->objs || !name) return -1;
     for (std::int32_t i = 0; i < ctx->nres && i < kMaxResDicts; ++i) {
-        const std::int64_t n = find_in_res(ctx, ctx->res[i], name);
-        if (n > 0) return n;
+        if (const xobject_pairs* t = ctx->xobject_tables[i]) {
+            const std::int64_t n = xobject_pairs_find(*t, name);
+            if (n > 0) return n;
+            continue;
+        }
+        char names[kNameRefRows][kNameRefNameSize];
+        std::int64_t numbers[kNameRefRows];
+        const int count = read_xobject_pairs(ctx, ctx->res[i], names, numbers);
+        for (int k = 0; k < count; ++k)
+            if (std::strcmp(names[k], name) == 0) return numbers[k];
     }
     return -1;
 }
 
 void run_form(page_ctx* ctx, const char* name) {
+    xobject_tables_fill(ctx);
     const std::int64_t n = find_form_xobject(ctx, name);
     if (n <= 0) return;
     const obj_entry* e = find_obj(*ctx->objs, n);
@@ -113,8 +93,9 @@ void run_form(page_ctx* ctx, const char* name) {
     if (has_span && form_resources(ctx, span, &r)) {
         res_add(ctx, r);
         // Loaded again even when already registered: the copies come after
-        // the earlier ones, so the first loaded still wins on a name.
-        load_fonts_from(ctx, r.buf, r.end, r.off);
+        // the earlier ones, so the first loaded still wins on a name. A full
+        // table would take nothing, so its reading is spared.
+        if (ctx->font_count < kMaxFonts) load_fonts_from(ctx, r.buf, r.end, r.off);
     }
 
     decbuf content;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "page/extract.h"
+#include "page/xobject_names.h"
 
 namespace lectern {
 
@@ -23,6 +24,7 @@ void page_ctx_release(page_ctx* ctx) {
     font_reset(&ctx->font);
     ctx->font_set = 0;
     visit_set_free(&ctx->visited);
+    xobject_tables_free(ctx);
 }
 
 }  // namespace lectern

@@ -16,6 +16,8 @@ inline constexpr int kMaxFonts = 32;
 inline constexpr int kFontNameSize = 64;  // 63 bytes and a NUL
 inline constexpr int kSavedStates = 32;
 
+struct xobject_pairs;
+
 // One resource dictionary: searches for its keys run from off to end of buf
 // (the file bytes, or a compressed object's bytes). Entries are the same when
 // buf and off are equal.
@@ -31,6 +33,7 @@ struct page_ctx {
     const objvec* objs = nullptr;        // not owned
     res_dict res[kMaxResDicts];
     std::int32_t nres = 0;
+    xobject_pairs* xobject_tables[kMaxResDicts] = {};  // XObject names of res; owned
     char font_names[kMaxFonts][kFontNameSize] = {};
     std::int32_t font_count = 0;
     font_info fonts[kMaxFonts];          // owned
