@@ -31,6 +31,14 @@ std::string fake_stream_headers() {
     return f;
 }
 
+// Object headers whose dictionaries or strings never close: every
+// dictionary walk would otherwise run to the end of the file.
+std::string repeated(const std::string& unit, const std::string& tail = "") {
+    std::string f = "%PDF-1.4\n";
+    while (f.size() < kTenMegabytes) f += unit;
+    return f + tail;
+}
+
 // A 1,000-page document: catalog, one Pages node per 50 pages, contents.
 std::string thousand_pages() {
     lectern::test::pdf_builder b;
@@ -84,8 +92,44 @@ void BM_LoadThousandPages(benchmark::State& state) {
     load(state, path, static_cast<std::int64_t>(bytes.size()));
 }
 
+void BM_LoadUnclosedDictionaries(benchmark::State& state) {
+    static const std::string bytes = repeated("1 0 obj <<\n");
+    static const std::string path = temp_file("bench-dicts.pdf", bytes);
+    load(state, path, static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_LoadUnclosedStrings(benchmark::State& state) {
+    static const std::string bytes = repeated("1 0 obj <(\n");
+    static const std::string path = temp_file("bench-strings.pdf", bytes);
+    load(state, path, static_cast<std::int64_t>(bytes.size()));
+}
+
+// Headers whose bodies are a single '<': each dictionary walk runs on into
+// the next header and all end at one object stream's keyword, so a million
+// stream entries share the dictionary of a container of 1,000 members.
+std::string shared_container() {
+    std::string header, members;
+    for (int k = 0; k < 1000; ++k) {
+        header += std::to_string(100 + k) + " " + std::to_string(members.size()) + " ";
+        members += "(m" + std::to_string(k) + ")";
+    }
+    const std::string data = header + members;
+    return repeated("1 0 obj <\n", "<< /Type /ObjStm /N 1000 /First " + std::to_string(header.size()) +
+                                        " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                                        "\nendstream\nendobj\n");
+}
+
+void BM_LoadSharedStreamKeyword(benchmark::State& state) {
+    static const std::string bytes = shared_container();
+    static const std::string path = temp_file("bench-shared.pdf", bytes);
+    load(state, path, static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadSharedStreamKeyword)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUnclosedDictionaries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUnclosedStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTinyObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFakeStreamHeaders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadThousandPages)->Unit(benchmark::kMillisecond);

@@ -26,7 +26,8 @@ void print_help() {
         "  search FILE TERM    print the pages containing TERM as JSON; case and\n"
         "                      whitespace are ignored\n"
         "\n"
-        "Exit status: 0 on success, 1 when the file cannot be read, 2 on a usage error.\n",
+        "Exit status: 0 on success, 1 when the file cannot be read or has no such page,\n"
+        "2 on a usage error.\n",
         stdout);
 }
 

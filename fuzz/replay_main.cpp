@@ -1,5 +1,6 @@
 // Runs a fuzz target over files without libFuzzer: each argument is a file
-// or a directory whose regular files are replayed in name order. This is how
+// or a directory whose regular files, subdirectories included (as libFuzzer
+// reads a corpus), are replayed in path order. This is how
 // the seed corpus and past crash inputs run in every test build, sanitizer
 // builds included.
 #include <algorithm>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::is_directory(arg, ec)) {
             std::vector<std::filesystem::path> files;
-            for (const auto& entry : std::filesystem::directory_iterator(arg, ec))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(arg, ec))
                 if (entry.is_regular_file()) files.push_back(entry.path());
             std::sort(files.begin(), files.end());
             for (const auto& f : files) {

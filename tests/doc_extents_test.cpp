@@ -52,6 +52,19 @@ TEST(DocExtents, LengthOrKeywordSearch) {
     }
 }
 
+TEST(DocExtents, DictionariesSharingOneStreamKeyword) {
+    // Each "<" body runs on to the one stream keyword, so all five entries
+    // share its data; each takes the first decisive Length after its own
+    // dictionary's start.
+    loaded_doc d("%x\n1 0 obj <\n/Length /X\n2 0 obj <\n/Length -3\n3 0 obj <\n/Length 8\n"
+                 "4 0 obj <\n/Length 99\n5 0 obj << >>\nstream\nabcdefgh  \nendstream\nendobj\n");
+    ASSERT_EQ(d.rc, 0);
+    struct row { std::int64_t num; std::string want; } rows[] = {
+        {1, "abcdefgh"}, {2, "abcdefgh"}, {3, "abcdefgh"}, {4, "abcdefgh  "}, {5, "abcdefgh  "},
+    };
+    for (const row& r : rows) EXPECT_EQ(d.stream_data(r.num), r.want) << "object " << r.num;
+}
+
 TEST(DocExtents, StreamsThatLeaveTheIndex) {
     struct row { std::string name, file; std::vector<std::int64_t> want; } rows[] = {
         // The search starts one byte after the data, so the keyword right at

@@ -1,6 +1,8 @@
 // The header scan, the final index and the loader's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +161,75 @@ TEST(DocLoad, DocFreeTwiceIsHarmless) {
     EXPECT_EQ(d.doc.pages.items, nullptr);
     EXPECT_EQ(d.doc.blocks.ptrs, nullptr);
     EXPECT_EQ(d.doc.objs.count, 0);
+}
+
+}  // namespace
+}  // namespace lectern
+
+namespace lectern {
+namespace {
+
+// The record's promises about every direct entry of a loaded document.
+void expect_sound_index(const loaded_doc& d, const std::string& what) {
+    const document& doc = d.doc;
+    std::int64_t max_num = 0;
+    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
+        const obj_entry& e = doc.objs.items[i];
+        ASSERT_GE(e.num, 1) << what;
+        ASSERT_LE(e.num, kMaxObjectNumber) << what;
+        ASSERT_EQ(d.find(e.num), &e) << what << ": duplicate number " << e.num;
+        max_num = std::max(max_num, e.num);
+        if (e.in_objstm) {
+            ASSERT_NE(e.bytes, nullptr) << what;
+            ASSERT_GE(e.bytes_len, 1) << what;
+            ASSERT_LE(e.bytes_len, 1048576) << what;
+            continue;
+        }
+        ASSERT_GE(e.hdr_pos, 0) << what;
+        ASSERT_LT(e.hdr_pos, doc.len) << what;
+        ASSERT_LT(e.endobj_pos, doc.len) << what;
+        if (e.has_stream) {
+            ASSERT_LT(e.dict_pos, e.stream_pos) << what;
+            ASSERT_LT(e.stream_pos, e.data_pos) << what;
+            ASSERT_LE(e.data_pos, e.data_end) << what;
+            ASSERT_LE(e.data_end, doc.len) << what;
+            ASSERT_GE(e.endobj_pos, e.data_end) << what;
+        }
+    }
+    ASSERT_EQ(doc.max_num, max_num) << what;
+    for (std::int32_t i = 0; i < doc.pages.count; ++i) ASSERT_NE(d.find(doc.pages.items[i].num), nullptr) << what;
+}
+
+TEST(DocLoad, DamagedFilesGiveAResult) {
+    const std::string objstm = "11 0 12 5 (one)<< /Type /Pages /Kids [10 0 R] >>";
+    const std::string base = pdf_builder::simple_pages({"first", "second"})
+                                 .flate_stream(30, "/Type /ObjStm /N 2 /First 10", objstm)
+                                 .stream(31, "/Type /ObjStm /N 1 /First 4", "13 0 (x)")
+                                 .build();
+    std::mt19937 rng(99);
+    const char noise[] = "<>()[]/\\ \n\r0123456789Robjendstreamxref%";
+    for (int round = 0; round < 1500; ++round) {
+        std::string f = base;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < edits; ++k) {
+            const std::size_t at = rng() % f.size();
+            switch (rng() % 4) {
+                case 0: f[at] = noise[rng() % (sizeof noise - 1)]; break;
+                case 1: f.erase(at, 1 + rng() % 40); break;
+                case 2: f.insert(at, f.substr(rng() % f.size(), 1 + rng() % 60)); break;
+                default: f.resize(at + 1); break;
+            }
+            if (f.empty()) f = "x";
+        }
+        loaded_doc d(f, "damaged.pdf");
+        ASSERT_TRUE(d.rc == 0 || d.rc == -1);
+        if (d.rc == 0) {
+            expect_sound_index(d, "round " + std::to_string(round));
+        } else {
+            ASSERT_NE(d.error(), "") << round;
+            ASSERT_EQ(d.doc.data, nullptr) << round;
+        }
+    }
 }
 
 }  // namespace

@@ -140,3 +140,27 @@ TEST(DocObjStm, DamagedFlateContainerIsNotRetried) {
 
 }  // namespace
 }  // namespace lectern
+
+namespace lectern {
+namespace {
+
+TEST(DocObjStm, HeadersRunningIntoOneContainerAddItsMembersOnce) {
+    // Each "1 0 obj <" dictionary walk runs on into the container's own
+    // dictionary, so every such header is a copy of the container.
+    const std::string container = "9 0 obj\n<< /Type /ObjStm /N 2 /First 10 /Length 20 >>\nstream\n" +
+                                  objstm_data("11 0 12 5", 10, "(one)(two)") + "\nendstream\nendobj\n";
+    std::string copies = "%x\n";
+    for (int k = 0; k < 2000; ++k) copies += "1 0 obj <\n";
+    loaded_doc plain("%x\n" + container);
+    loaded_doc many(copies + container);
+    ASSERT_EQ(plain.rc, 0);
+    ASSERT_EQ(many.rc, 0);
+    EXPECT_EQ(plain.nums(), (nums{11, 12}));
+    EXPECT_EQ(many.nums(), (nums{11, 12}));  // the copies are containers too
+    EXPECT_EQ(many.compressed_text(11), "(one)");
+    EXPECT_EQ(many.compressed_text(12), "(two)");
+    EXPECT_EQ(many.doc.blocks.count, 1);
+}
+
+}  // namespace
+}  // namespace lectern

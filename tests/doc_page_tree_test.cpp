@@ -1,10 +1,12 @@
 // Choosing the catalog and walking the page tree.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "doc_test_helpers.h"
+#include "syntax/scan.h"
 
 namespace lectern {
 namespace {
@@ -149,6 +151,48 @@ TEST(DocPageTree, PagesAfterADeepSubtreeKeepTheirOrder) {
     EXPECT_EQ(d.doc.pages.items[0].num, 11);
     EXPECT_EQ(d.doc.pages.items[49].num, 10 + 2 * 49 + 1);
     EXPECT_EQ(d.doc.pages.items[50].num, 3);
+}
+
+}  // namespace
+}  // namespace lectern
+
+namespace lectern {
+namespace {
+
+// The catalog rule applied entry by entry to a loaded index.
+std::int64_t catalog_by_rule(const document& doc) {
+    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
+        const obj_entry& e = doc.objs.items[i];
+        if (e.in_objstm) {
+            if (e.bytes_len > 7 && find_name(e.bytes, e.bytes_len, 0, e.bytes_len, "Catalog") >= 0) return e.num;
+        } else if (e.dict_pos >= 0) {
+            if (find_name(doc.data, doc.len, e.dict_pos, e.endobj_pos > 0 ? e.endobj_pos : doc.len, "Catalog") >= 0)
+                return e.num;
+        }
+    }
+    return 1;
+}
+
+TEST(DocPageTree, CatalogFoundByNameInOverlappingMembers) {
+    // Members of an object stream overlap when offsets do not increase, and a
+    // member's bytes may cut "/Catalogue" down to "/Catalog".
+    std::mt19937 rng(5);
+    const char* pieces[] = {"/Catalog", "/Catalogue", "ue", " ", "x", "/", "(a)"};
+    for (int round = 0; round < 300; ++round) {
+        std::string members;
+        while (members.size() < 60) members += pieces[rng() % 7];
+        const int n = 2 + static_cast<int>(rng() % 6);
+        std::string header;
+        for (int k = 0; k < n; ++k)
+            header += std::to_string(20 + k) + " " + std::to_string(rng() % members.size()) + " ";
+        std::string dict = "/Type /ObjStm /N " + std::to_string(n) + " /First " + std::to_string(header.size());
+        pdf_builder b;
+        b.object(3, rng() % 3 == 0 ? "<< /X /Catalog >>" : "<< /X 1 >>");
+        b.stream(4, dict, header + members);
+        loaded_doc d(b.build());
+        ASSERT_EQ(d.rc, 0) << round << ": " << d.error();
+        ASSERT_EQ(d.doc.catalog_num, catalog_by_rule(d.doc)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "doc/decode_stream.h"
 #include "fonts/tables.h"
 #include "font_fixture.h"
 
@@ -16,17 +15,6 @@ namespace {
 using test::code_text;
 using test::font_fixture;
 using test::pdf_builder;
-
-// ToUnicode maps and encoding CMaps are streams; without a working
-// decode_stream those rows cannot run.
-bool streams_decode() {
-    font_fixture fx(pdf_builder().flate_stream(1, "", "abc"));
-    decbuf out;
-    const int ok = decode_stream(fx.data(), fx.len(), *fx.entry(1), &out);
-    const bool good = ok == 1 && out.len == 3;
-    decbuf_free(&out);
-    return good;
-}
 
 TEST(FontsParse, KindAndTablesByDictionary) {
     struct row {
@@ -172,7 +160,6 @@ TEST(FontsParse, DifferencesReadingRules) {
 }
 
 TEST(FontsParse, TrueTypeWithToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold "
@@ -193,7 +180,6 @@ TEST(FontsParse, TrueTypeWithToUnicode) {
 }
 
 TEST(FontsParse, ToUnicodeWinsOverLigatureDifferences) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     font_fixture fx(pdf_builder()
                         .object(5,
                                 "<< /Subtype /Type1 /BaseFont /X /ToUnicode 6 0 R /Encoding "
@@ -218,7 +204,6 @@ TEST(FontsParse, ToUnicodeReferenceThatCannotBeUsed) {
 }
 
 TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
         "/CMapName /Adobe-Identity-UCS def\n"
@@ -270,7 +255,6 @@ TEST(FontsParse, Type0IdentityWithWidthsAndToUnicode) {
 }
 
 TEST(FontsParse, Type0CodeLengthFromEmbeddedEncoding) {
-    if (!streams_decode()) GTEST_SKIP() << "decode_stream not available yet";
     struct row {
         const char* name;
         std::string cmap;
@@ -315,6 +299,34 @@ TEST(FontsParse, Type0DescendantForms) {
         EXPECT_EQ(f.default_width, r.dw) << r.name;
         EXPECT_EQ(f.cid_width_count, r.count) << r.name;
     }
+}
+
+TEST(FontsParse, ObjectsFromObjectStreams) {
+    font_fixture fx(pdf_builder().object(1, "<< /Type /Catalog >>"));
+    fx.compressed(5, "<< /Subtype /Type1 /BaseFont /X /FirstChar 65 /Widths 9 0 R "
+                     "/Encoding 10 0 R >>")
+        .compressed(9, "[ 610 620 ]")
+        .compressed(10, "<< /Differences [ 65 /quoteright ] >>")
+        .compressed(11, "<< /Subtype /Type0 /DescendantFonts [ 12 0 R ] >>")
+        .compressed(12, "<< /Subtype /CIDFontType2 /DW 900 /W 13 0 R >>")
+        .compressed(13, "[ 3 [ 250 ] ]");
+    const font_info& simple = fx.font(5);
+    EXPECT_EQ(simple.kind, FONT_SIMPLE);
+    EXPECT_EQ(code_width(simple, 65), 610);
+    EXPECT_EQ(code_width(simple, 66), 620);
+    EXPECT_EQ(code_text(simple, 65), "\xE2\x80\x99");
+    const font_info& cid = fx.font(11);
+    EXPECT_EQ(cid.kind, FONT_TYPE0);
+    EXPECT_EQ(cid.default_width, 900);
+    EXPECT_EQ(code_width(cid, 3), 250);
+    EXPECT_EQ(cid.cid_width_count, 4);
+
+    // A compressed W array must begin with "[".
+    font_fixture other(pdf_builder()
+                           .object(5, "<< /Subtype /Type0 /DescendantFonts [6 0 R] >>")
+                           .object(6, "<< /DW 900 /W 14 0 R >>"));
+    other.compressed(14, " [ 3 [ 250 ] ]");
+    EXPECT_EQ(other.font(5).cid_width_count, 0);
 }
 
 TEST(FontsParse, Type3WithOwnWidths) {

@@ -39,10 +39,12 @@ TEST(FontsWidths, SimpleFirstCharAndWidths) {
         {"only 256 numbers", "/Widths [" + numbers(300, 1) + "]", {{0, 1}, {255, 256}}},
         {"stops at a negative", "/Widths [5 -1 7]", {{0, 5}, {1, 0}, {2, 0}}},
         {"stops at a non-number", "/Widths [5 x 7]", {{0, 5}, {1, 0}, {2, 0}}},
+        {"stops at an R after a digit", "/Widths [5 0R 7]", {{0, 5}, {1, 0}, {2, 0}}},
         {"cut to 16 bits", "/Widths [40000 65537]", {{0, 40000 - 65536}, {1, 1}}},
         {"by reference", "/FirstChar 65 /Widths 9 0 R", {{65, 610}, {66, 620}, {67, 0}}},
         {"reference to a missing object", "/Widths 11 0 R", {{0, 0}, {1, 0}}},
         {"reference to a non-array", "/Widths 10 0 R", {{0, 0}}},
+        {"bare numbers are read as written", "/Widths 300 400", {{0, 300}, {1, 400}}},
         {"no Widths", "/FirstChar 32", {{32, 0}}},
         {"key Widths is not W", "/W [1 2] /FirstChar 0", {{0, 0}}},
     };
@@ -87,6 +89,8 @@ TEST(FontsWidths, Type0DwAndW) {
         {"W as a name", "/W /None", 1000, 0, {{0, 1000}}},
         {"references inside W are passed", "/W [1 [5 0 R 6]]", 1000, 4, {{1, 5}, {2, 0}, {3, 6}}},
         {"unterminated W", "/W [1 [500 600", 1000, 3, {{1, 500}, {2, 600}}},
+        {"R right after a digit", "/W [1 [500 7 0R 600] 9 0R 9 [1]]", 1000, 5,
+         {{1, 500}, {2, 7}, {3, 0}, {4, 600}, {9, 1000}}},
     };
     for (const row& r : rows) {
         font_fixture fx(pdf_builder()

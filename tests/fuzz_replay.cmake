@@ -8,5 +8,6 @@ foreach(src ${_lectern_fuzz_targets})
   target_link_libraries(${name}_replay PRIVATE lectern_core)
   add_test(NAME fuzz.${name}.corpus
     COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus)
-  set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS fuzz)
+  # A hang on a seed shows as a failure within minutes, not after CTest's default 25 minutes.
+  set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS fuzz TIMEOUT 300)
 endforeach()

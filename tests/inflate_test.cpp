@@ -735,7 +735,7 @@ TEST(InflateVsReference, DamagedCutAndRandomInputs) {
                                      zlib_params{4, Z_HUFFMAN_ONLY, 9, 1}})
             seeds.push_back(zlib_deflate(sample(kind, 200 + rng() % 3000, rng), p));
     int seen[5] = {};
-    for (int t = 0; t < 4000; ++t) {
+    for (int t = 0; t < 20000; ++t) {
         bytes_t in = seeds[rng() % seeds.size()];
         const int what = static_cast<int>(rng() % 4);
         if (what <= 1) {  // flipped bytes

@@ -98,6 +98,8 @@ TEST(InterpText, SkippedDictionariesAndImages) {
 TEST(InterpText, LinesQuotesAndScales) {
     const text_row rows[] = {
         {"T*", "BT /F1 10 Tf 12 TL (A) Tj T* (B) Tj ET"sv, "A\nB"sv},
+        {"leading outlives the text object",
+         "BT /F1 10 Tf 12 TL ET BT (A) Tj T* (B) Tj ET"sv, "A\nB"sv},
         {"T * is not T*", "BT /F1 10 Tf 12 TL (A) Tj T * (B) Tj ET"sv, "AB"sv},
         {"Td down", "BT /F1 10 Tf (A) Tj 0 -20 Td (B) Tj ET"sv, "A\nB"sv},
         {"TD sets the leading", "BT /F1 10 Tf (A) Tj 0 -14 TD (B) Tj T* (C) Tj ET"sv,
@@ -242,9 +244,9 @@ TEST(InterpState, ScalesLeadingAndStackLimit) {
     page.run("[3 2] 0 d");
     EXPECT_DOUBLE_EQ(page.ctx->x, 7 - 0.06 - 0.04);
     EXPECT_EQ(page.text(), "");
-    page.run("ET BT");
+    page.run("ET 9 TL BT");
     EXPECT_DOUBLE_EQ(page.ctx->tm_scale_x, 1.0);
-    EXPECT_DOUBLE_EQ(page.ctx->leading, 0.0);
+    EXPECT_DOUBLE_EQ(page.ctx->leading, 9.0);
 }
 
 // Forty levels of q, each after another size and font: the eight levels

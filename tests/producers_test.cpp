@@ -4,10 +4,6 @@
 // compressed and uncompressed content, text objects with T* and quote
 // operators, an embedded Type 1 subset and an embedded TrueType subset with
 // a ToUnicode map.
-//
-// reportlab's textLines sets the leading (TL) in an earlier text object and
-// then relies on T* in a later one; BT starts the leading at 0 again, so the
-// three lines of that object come out run together on page 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>

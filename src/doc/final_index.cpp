@@ -12,7 +12,7 @@ namespace {
 // Without the tables, duplicates may remain: every direct object except
 // containers stays, and a compressed one stays unless a direct entry
 // (a container included) has its number.
-void keep_without_tables(const objvec& raw, objvec* out, const document& doc) {
+void keep_without_tables(const objvec& raw, objvec* out, const name_positions& objstm) {
     objvec direct_nums;
     for (std::int32_t i = 0; i < raw.count; ++i)
         if (!raw.items[i].in_objstm) objvec_push(&direct_nums, raw.items[i]);
@@ -20,7 +20,7 @@ void keep_without_tables(const objvec& raw, objvec* out, const document& doc) {
     for (std::int32_t i = 0; i < raw.count; ++i) {
         const obj_entry& e = raw.items[i];
         if (e.num > kMaxObjectNumber) continue;
-        if (e.in_objstm ? find_obj(direct_nums, e.num) != nullptr : is_objstm_container(doc, e)) continue;
+        if (e.in_objstm ? find_obj(direct_nums, e.num) != nullptr : is_objstm_container(e, objstm)) continue;
         objvec_push(out, e);
     }
     objvec_unindex(&direct_nums);
@@ -35,6 +35,7 @@ void build_final_index(document* doc) {
     for (std::int32_t i = 0; i < raw.count; ++i)
         if (raw.items[i].num <= kMaxObjectNumber && raw.items[i].num > m) m = raw.items[i].num;
 
+    const name_positions objstm = collect_name(doc->data, doc->len, "ObjStm");
     objvec out;
     const std::size_t slots = static_cast<std::size_t>(m) + 1;
     auto* direct = static_cast<std::int32_t*>(std::malloc(slots * sizeof(std::int32_t)));
@@ -46,7 +47,7 @@ void build_final_index(document* doc) {
             if (e.num > m || e.num < 0) continue;
             if (e.in_objstm)
                 compressed[e.num] = i;
-            else if (!is_objstm_container(*doc, e))
+            else if (!is_objstm_container(e, objstm))
                 direct[e.num] = i;
         }
         for (std::int32_t i = 0; i < raw.count; ++i) {
@@ -57,7 +58,7 @@ void build_final_index(document* doc) {
             if (keep) objvec_push(&out, e);
         }
     } else {
-        keep_without_tables(raw, &out, *doc);
+        keep_without_tables(raw, &out, objstm);
     }
     std::free(direct);
     std::free(compressed);

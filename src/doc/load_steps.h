@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "doc/document.h"
+#include "doc/file_hits.h"
 
 namespace lectern {
 
@@ -36,16 +36,7 @@ void build_final_index(document* doc);
 int load_page_tree(document* doc, const char* path);
 
 // Whether an entry is an object stream container (a direct stream whose
-// dictionary names ObjStm).
-bool is_objstm_container(const document& doc, const obj_entry& e);
-
-// Sorted positions of every whole-word occurrence of a keyword in the file;
-// find_kw from any start is the first element at or after it.
-struct keyword_positions {
-    std::vector<std::int64_t> at;
-    // First occurrence at or after start, or -1.
-    std::int64_t first_from(std::int64_t start) const;
-};
-keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
+// dictionary names ObjStm); objstm holds the file's hits of /ObjStm.
+bool is_objstm_container(const obj_entry& e, const name_positions& objstm);
 
 }  // namespace lectern

@@ -18,7 +18,11 @@ void objvec_index(objvec* objs) {
     if (!order) return;
     for (std::int32_t i = 0; i < objs->count; ++i) order[i] = i;
     const obj_entry* items = objs->items;
-    std::sort(order, order + objs->count, [items](std::int32_t a, std::int32_t b) {
+    // Files usually number their objects in file order; then the identity
+    // is already sorted by (num, position).
+    bool sorted = true;
+    for (std::int32_t i = 1; i < objs->count && sorted; ++i) sorted = items[i - 1].num <= items[i].num;
+    if (!sorted) std::sort(order, order + objs->count, [items](std::int32_t a, std::int32_t b) {
         return items[a].num != items[b].num ? items[a].num < items[b].num : a < b;
     });
     objs->lookup.order = order;

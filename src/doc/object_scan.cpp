@@ -1,6 +1,7 @@
 // The header scan: every "obj" keyword preceded by "<number> <generation>"
 // becomes an entry. Cross-reference tables are never used to find objects.
 #include "doc/load_steps.h"
+#include "doc/stream_keyword_finder.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -49,7 +50,12 @@ std::int64_t stream_data_start(const std::uint8_t* data, std::int64_t len, std::
 void scan_objects(document* doc) {
     const std::uint8_t* data = doc->data;
     const std::int64_t len = doc->len;
-    const keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    stream_keyword_finder streams(data, len);
+    // Headers whose dictionaries run into one another share a stream
+    // keyword; the blanks after it are passed once.
+    std::int64_t last_s = -1;
+    std::int64_t last_data_pos = -1;
     for (std::int64_t p = find_kw(data, len, 0, "obj"); p >= 0 && p <= len - 4;
          p = find_kw(data, len, p + 1, "obj")) {
         obj_entry e;
@@ -58,17 +64,21 @@ void scan_objects(document* doc) {
         const std::int64_t q = skip_ws(data, p + 3, len);
         if (q < len && data[q] == '<') {
             e.dict_pos = q;
-            const std::int64_t s = dict_stream_kw(data, len, q);
+            const std::int64_t s = streams.find(q);
             if (s >= 0) {
                 e.stream_pos = s;
                 e.has_stream = 1;
-                e.data_pos = stream_data_start(data, len, s);
+                if (s != last_s) {
+                    last_s = s;
+                    last_data_pos = stream_data_start(data, len, s);
+                }
+                e.data_pos = last_data_pos;
                 objvec_push(&doc->objs, e);
                 continue;
             }
-            e.endobj_pos = endobjs.first_from(q);
+            e.endobj_pos = endobjs.next_from(q);
         } else {
-            e.endobj_pos = endobjs.first_from(p + 3);
+            e.endobj_pos = endobjs.next_from(p + 3);
         }
         if (e.endobj_pos >= 0) objvec_push(&doc->objs, e);
     }

@@ -1,6 +1,8 @@
 // Object streams: each container is decoded once into an arena block and
 // its members become compressed entries pointing into that block.
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "doc/load_steps.h"
@@ -54,26 +56,42 @@ bool copy_container(document* doc, const obj_entry& e, decoded* out) {
     return true;
 }
 
+// The names read from container dictionaries, found once per file.
+struct container_names {
+    name_positions objstm, flate, n, first;
+};
+
 // The first value of the named entry in [start, end) that is at least
-// min_value, or -1.
+// min_value (0 or 1), or -1.
 std::int64_t dict_int(const std::uint8_t* data, std::int64_t start, std::int64_t end,
-                      const char* name, std::int64_t name_len, std::int64_t min_value) {
-    for (std::int64_t at = find_name(data, end, start, end, name); at >= 0;
-         at = find_name(data, end, at + 1, end, name)) {
-        std::int64_t i = skip_ws(data, at + name_len, end);
+                      const name_positions& hits, std::int64_t min_value, hit_answers* answers) {
+    constexpr std::int64_t kNext = -2;
+    return answers->first(hits, start, end, -1, kNext, [&](std::int64_t at) {
+        std::int64_t i = skip_ws(data, at + 1 + hits.name_len, end);
         const std::int64_t before = i;
         const std::int64_t v = parse_int_at(data, end, &i);
-        if (i != before && v >= min_value) return v;
-    }
-    return -1;
+        return i != before && v >= min_value ? v : kNext;
+    });
 }
 
-void split_container(document* doc, const obj_entry& e, const decoded& dec) {
-    const std::int64_t dend = dict_end_of(*doc, e);
-    const std::int64_t n = dict_int(doc->data, e.dict_pos, dend, "N", 2, 1);
-    if (n < 1) return;
-    const std::int64_t first = dict_int(doc->data, e.dict_pos, dend, "First", 6, 0);
-    if (first < 0) return;
+// A container as its dictionary describes it. Two containers with the same
+// data, filter, N and First list the same members.
+struct container {
+    std::int32_t index = 0;  // position in the raw index
+    std::int64_t data_pos = 0;
+    std::int64_t data_end = 0;
+    bool flate = false;
+    std::int64_t n = -1;
+    std::int64_t first = -1;
+
+    auto data_key() const { return std::make_tuple(data_pos, data_end, flate); }
+    auto member_key() const { return std::make_tuple(data_pos, data_end, flate, n, first); }
+};
+
+void split_container(document* doc, const container& c, const decoded& dec) {
+    const std::int64_t n = c.n;
+    const std::int64_t first = c.first;
+    if (n < 1 || first < 0) return;
     if (n > kMaxMembers || first > dec.len) return;
 
     std::vector<std::int64_t> nums(static_cast<std::size_t>(n));
@@ -100,25 +118,76 @@ void split_container(document* doc, const obj_entry& e, const decoded& dec) {
     }
 }
 
+// Marks, among containers with the same member list, all but the last.
+// The final index takes each number from its last compressed occurrence,
+// so earlier copies of a list can never win and expanding only the last
+// copy leaves the final index unchanged. Copies arise when many headers'
+// dictionaries run into one object stream's dictionary; expanding each
+// would multiply its members by the number of headers.
+std::vector<bool> superseded_copies(const std::vector<container>& cs) {
+    std::vector<std::size_t> order(cs.size());
+    for (std::size_t k = 0; k < cs.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&cs](std::size_t a, std::size_t b) {
+        return cs[a].member_key() < cs[b].member_key();
+    });
+    std::vector<bool> superseded(cs.size(), false);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k)
+        if (cs[order[k]].member_key() == cs[order[k + 1]].member_key()) superseded[order[k]] = true;
+    return superseded;
+}
+
 }  // namespace
 
-bool is_objstm_container(const document& doc, const obj_entry& e) {
-    return !e.in_objstm && e.has_stream && e.dict_pos >= 0 &&
-           find_name(doc.data, doc.len, e.dict_pos, dict_end_of(doc, e), "ObjStm") >= 0;
+bool is_objstm_container(const obj_entry& e, const name_positions& objstm) {
+    // Only streams qualify, so the range ends at their stream keyword.
+    return !e.in_objstm && e.has_stream && e.dict_pos >= 0 && e.stream_pos > 0 &&
+           objstm.first_in(e.dict_pos, e.stream_pos) >= 0;
 }
 
 void expand_object_streams(document* doc) {
     const std::int32_t direct = doc->objs.count;
+    bool any_stream = false;
+    for (std::int32_t i = 0; i < direct && !any_stream; ++i) any_stream = doc->objs.items[i].has_stream != 0;
+    if (!any_stream) return;
+    const container_names names{collect_name(doc->data, doc->len, "ObjStm"),
+                                collect_name(doc->data, doc->len, "FlateDecode"),
+                                collect_name(doc->data, doc->len, "N"),
+                                collect_name(doc->data, doc->len, "First")};
+    if (names.objstm.at.empty()) return;
+
+    std::vector<container> cs;
+    hit_answers n_answers;
+    hit_answers first_answers;
     for (std::int32_t i = 0; i < direct; ++i) {
-        // Copied: pushing members may move the index.
-        const obj_entry e = doc->objs.items[i];
-        if (!is_objstm_container(*doc, e)) continue;
+        const obj_entry& e = doc->objs.items[i];
+        if (!is_objstm_container(e, names.objstm)) continue;
         const std::int64_t n = e.data_end - e.data_pos;
         if (n < 0 || n > kMaxContainerData) continue;
-        decoded dec;
-        const bool flate = find_name(doc->data, doc->len, e.dict_pos, dict_end_of(*doc, e), "FlateDecode") >= 0;
-        if (!(flate ? inflate_container(doc, e, &dec) : copy_container(doc, e, &dec))) continue;
-        split_container(doc, e, dec);
+        const std::int64_t dend = dict_end_of(*doc, e);
+        container c;
+        c.index = i;
+        c.data_pos = e.data_pos;
+        c.data_end = e.data_end;
+        c.flate = names.flate.first_in(e.dict_pos, dend) >= 0;
+        c.n = dict_int(doc->data, e.dict_pos, dend, names.n, 1, &n_answers);
+        c.first = c.n < 1 ? -1 : dict_int(doc->data, e.dict_pos, dend, names.first, 0, &first_answers);
+        cs.push_back(c);
+    }
+    const std::vector<bool> superseded = superseded_copies(cs);
+
+    // Containers over the same data share one decoded block.
+    std::map<std::tuple<std::int64_t, std::int64_t, bool>, decoded> blocks;
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+        const container& c = cs[k];
+        if (superseded[k] || c.n < 1 || c.first < 0 || c.n > kMaxMembers) continue;
+        auto found = blocks.find(c.data_key());
+        if (found == blocks.end()) {
+            decoded dec;  // stays empty when decoding fails
+            const obj_entry& e = doc->objs.items[c.index];
+            if (!(c.flate ? inflate_container(doc, e, &dec) : copy_container(doc, e, &dec))) dec = {};
+            found = blocks.emplace(c.data_key(), dec).first;
+        }
+        if (found->second.bytes) split_container(doc, c, found->second);
     }
 }
 

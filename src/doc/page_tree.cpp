@@ -4,6 +4,7 @@
 // only ever holds the lists along the current path.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "api/error.h"
@@ -43,10 +44,14 @@ std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int6
 
 // Appends the kid references of a node's dictionary span to kids. Returns
 // false when the node contributes nothing (no Kids, or an unusable value).
-void collect_kids(const dict_span& sp, std::vector<std::int64_t>* kids) {
+// kids_hits answers the search for a direct object's span (which ends at a
+// whole-word keyword or the file's end); compressed objects are searched in
+// their own bytes.
+void collect_kids(const dict_span& sp, bool compressed, const name_positions& kids_hits,
+                  std::vector<std::int64_t>* kids) {
     const std::uint8_t* buf = sp.buf;
     const std::int64_t end = sp.end;
-    const std::int64_t at = find_name(buf, end, sp.start, end, "Kids");
+    const std::int64_t at = compressed ? find_name(buf, end, sp.start, end, "Kids") : kids_hits.first_in(sp.start, end);
     if (at < 0) return;
     std::int64_t i = skip_ws(buf, at + 5, end);
     if (i >= end) return;
@@ -95,6 +100,9 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     // A page may be listed 4096 times by each of many nodes; its type is
     // read once. Indexed by entry position, -1 until known.
     std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
+    // Spans of direct nodes may overlap without limit (many dictionaries
+    // before one endobj), so /Kids is found from one pass over the file.
+    const name_positions kids_hits = collect_name(doc->data, doc->len, "Kids");
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -117,7 +125,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         dict_span sp;
         if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
         const std::size_t first = kids.size();
-        collect_kids(sp, &kids);
+        collect_kids(sp, e->in_objstm != 0, kids_hits, &kids);
         if (kids.size() == first) return 0;
         stack.push_back({first, first});
         return 1;
@@ -140,6 +148,48 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     return doc->pages.count;
 }
 
+// Which compressed entries hold the name Catalog in their own bytes.
+// Members of one object stream may overlap (offsets need not increase), so
+// overlapping members are grouped and each group's bytes searched once; a
+// hit counts for a member when it lies inside it, and a name that ends
+// exactly at the member's end (where its bytes are cut) is checked apart.
+std::vector<bool> compressed_catalogs(const document& doc) {
+    std::vector<bool> marks(static_cast<std::size_t>(doc.objs.count), false);
+    std::vector<std::int32_t> order;
+    for (std::int32_t i = 0; i < doc.objs.count; ++i)
+        if (doc.objs.items[i].in_objstm && doc.objs.items[i].bytes_len > 7) order.push_back(i);
+    const obj_entry* items = doc.objs.items;
+    auto addr = [items](std::int32_t i) { return reinterpret_cast<std::uintptr_t>(items[i].bytes); };
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return addr(a) < addr(b); });
+    std::vector<std::uintptr_t> hits;
+    for (std::size_t g = 0; g < order.size();) {
+        const std::uintptr_t lo = addr(order[g]);
+        std::uintptr_t hi = lo + static_cast<std::uintptr_t>(items[order[g]].bytes_len);
+        std::size_t h = g + 1;
+        while (h < order.size() && addr(order[h]) < hi) {
+            hi = std::max(hi, addr(order[h]) + static_cast<std::uintptr_t>(items[order[h]].bytes_len));
+            ++h;
+        }
+        const std::uint8_t* base = items[order[g]].bytes;
+        const auto size = static_cast<std::int64_t>(hi - lo);
+        hits.clear();
+        for (std::int64_t at = find_name(base, size, 0, size, "Catalog"); at >= 0;
+             at = find_name(base, size, at + 1, size, "Catalog"))
+            hits.push_back(lo + static_cast<std::uintptr_t>(at));
+        for (std::size_t k = g; k < h; ++k) {
+            const obj_entry& e = items[order[k]];
+            const std::uintptr_t b = addr(order[k]);
+            const std::uintptr_t end = b + static_cast<std::uintptr_t>(e.bytes_len);
+            auto it = std::lower_bound(hits.begin(), hits.end(), b);
+            const bool inside = it != hits.end() && *it + 8 <= end;
+            const bool at_end = std::memcmp(e.bytes + e.bytes_len - 8, "/Catalog", 8) == 0;
+            marks[static_cast<std::size_t>(order[k])] = inside || at_end;
+        }
+        g = h;
+    }
+    return marks;
+}
+
 // The catalog: the Root number when it names an object, else the first
 // object whose text holds the name Catalog, else object 1.
 //
@@ -150,19 +200,15 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
 // file answer every range by binary search.
 std::int64_t choose_catalog(const document& doc) {
     if (doc.root_num >= 0 && find_obj(doc.objs, doc.root_num)) return doc.root_num;
-    std::vector<std::int64_t> hits;
-    for (std::int64_t at = find_name(doc.data, doc.len, 0, doc.len, "Catalog"); at >= 0;
-         at = find_name(doc.data, doc.len, at + 1, doc.len, "Catalog"))
-        hits.push_back(at);
+    const name_positions hits = collect_name(doc.data, doc.len, "Catalog");
+    const std::vector<bool> compressed = compressed_catalogs(doc);
     for (std::int32_t i = 0; i < doc.objs.count; ++i) {
         const obj_entry& e = doc.objs.items[i];
         if (e.in_objstm) {
-            if (e.bytes_len > 7 && find_name(e.bytes, e.bytes_len, 0, e.bytes_len, "Catalog") >= 0)
-                return e.num;
+            if (compressed[static_cast<std::size_t>(i)]) return e.num;
         } else if (e.dict_pos >= 0) {
             const std::int64_t end = e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-            auto it = std::lower_bound(hits.begin(), hits.end(), e.dict_pos);
-            if (it != hits.end() && *it + 8 <= end) return e.num;
+            if (hits.first_in(e.dict_pos, end) >= 0) return e.num;
         }
     }
     return 1;

@@ -53,6 +53,9 @@ bool live_stream(const obj_entry& e) { return e.has_stream && e.data_pos >= 0; }
 }  // namespace
 
 void prune_objects(objvec* objs) {
+    bool any_stream = false;
+    for (std::int32_t i = 0; i < objs->count && !any_stream; ++i) any_stream = objs->items[i].has_stream != 0;
+    if (!any_stream) return;  // nothing lies in stream data and no stream lacks endobj
     std::vector<std::int64_t> hdrs;
     hdrs.reserve(static_cast<std::size_t>(objs->count));
     for (std::int32_t i = 0; i < objs->count; ++i) hdrs.push_back(objs->items[i].hdr_pos);

@@ -39,48 +39,65 @@ bool ref_mark_at(const std::uint8_t* data, std::int64_t i, std::int64_t end) {
     return i < end && data[i] == 'R' && (i + 1 == end || !is_word(data[i + 1]));
 }
 
-// The candidate length from the dictionary's Length entries, or kNoLength
-// when the keyword search must decide.
-std::int64_t candidate_length(const document& doc, const obj_entry& e) {
+constexpr std::int64_t kNextOccurrence = -2;
+
+// What the Length occurrence at `at` says for a dictionary ending at dend:
+// a candidate length, kNoLength (search for the keyword) or
+// kNextOccurrence (look at the next occurrence).
+std::int64_t length_occurrence(const document& doc, std::int64_t at, std::int64_t dend) {
     const std::uint8_t* data = doc.data;
-    const std::int64_t dend = e.stream_pos;
-    for (std::int64_t at = find_name(data, dend, e.dict_pos, dend, "Length"); at >= 0;
-         at = find_name(data, dend, at + 1, dend, "Length")) {
-        std::int64_t i = skip_ws(data, at + 7, dend);
-        if (i >= dend) return kNoLength;
-        const std::uint8_t c = data[i];
-        if (c == '[') {
-            std::int64_t last = -1;
-            ++i;
-            while (i < dend && data[i] != ']') {
-                std::int64_t j = i;
-                const std::int64_t v = parse_int_at(data, dend, &j);
-                if (j == i) {
-                    ++i;
-                    continue;
-                }
-                if (v >= 0) last = v;
-                i = j;
-            }
-            if (last >= 0) return last;
-            continue;
-        }
-        if (is_digit(c) || c == '-') {
+    std::int64_t i = skip_ws(data, at + 7, dend);
+    if (i >= dend) return kNoLength;
+    const std::uint8_t c = data[i];
+    if (c == '[') {
+        std::int64_t last = -1;
+        ++i;
+        while (i < dend && data[i] != ']') {
             std::int64_t j = i;
             const std::int64_t v = parse_int_at(data, dend, &j);
-            if (j == i || v < 0) continue;
-            std::int64_t k = skip_ws(data, j, dend);
-            const std::int64_t gen_at = k;
-            parse_int_at(data, dend, &k);
-            if (k != gen_at) {
-                k = skip_ws(data, k, dend);
-                if (ref_mark_at(data, k, dend)) return length_from_object(doc, v);
+            if (j == i) {
+                ++i;
+                continue;
             }
-            return v;
+            if (v >= 0) last = v;
+            i = j;
         }
+        return last >= 0 ? last : kNextOccurrence;
     }
-    return kNoLength;
+    if (is_digit(c) || c == '-') {
+        std::int64_t j = i;
+        const std::int64_t v = parse_int_at(data, dend, &j);
+        if (j == i || v < 0) return kNextOccurrence;
+        std::int64_t g = skip_ws(data, j, dend);
+        const std::int64_t gen_at = g;
+        parse_int_at(data, dend, &g);
+        if (g != gen_at) {
+            g = skip_ws(data, g, dend);
+            if (ref_mark_at(data, g, dend)) return length_from_object(doc, v);
+        }
+        return v;
+    }
+    return kNextOccurrence;
 }
+
+// The candidate length from a dictionary's Length entries, or kNoLength
+// when the keyword search must decide.
+class length_reader {
+public:
+    length_reader(const document& doc, const std::uint8_t* data, std::int64_t len)
+        : doc_(doc), hits_(collect_name(data, len, "Length")) {}
+
+    std::int64_t candidate(const obj_entry& e) {
+        const std::int64_t dend = e.stream_pos;
+        return answers_.first(hits_, e.dict_pos, dend, kNoLength, kNextOccurrence,
+                              [&](std::int64_t at) { return length_occurrence(doc_, at, dend); });
+    }
+
+private:
+    const document& doc_;
+    name_positions hits_;
+    hit_answers answers_;
+};
 
 }  // namespace
 
@@ -93,17 +110,26 @@ void settle_extents(document* doc) {
 
     const keyword_positions endstreams = collect_keyword(data, len, "endstream");
     const keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    length_reader lengths(*doc, data, len);
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);
+    std::int64_t checked_end = -1;
+    bool checked_ok = false;
     for (std::int32_t n = 0; n < doc->objs.count; ++n) {
         obj_entry& e = doc->objs.items[n];
         if (!e.has_stream) continue;
         e.data_end = -1;
-        const std::int64_t L = candidate_length(*doc, e);
+        const std::int64_t L = lengths.candidate(e);
         if (L >= 0 && L < len - e.data_pos) {
-            std::int64_t k = e.data_pos + L;
-            while (k < len && is_c_space(data[k])) ++k;
-            if (k + 9 <= len && std::memcmp(data + k, "endstream", 9) == 0) e.data_end = e.data_pos + L;
+            const std::int64_t end = e.data_pos + L;
+            // Streams sharing one data start and Length share this check.
+            if (end != checked_end) {
+                checked_end = end;
+                std::int64_t k = end;
+                while (k < len && is_c_space(data[k])) ++k;
+                checked_ok = k + 9 <= len && std::memcmp(data + k, "endstream", 9) == 0;
+            }
+            if (checked_ok) e.data_end = end;
         }
         if (e.data_end < 0) {
             const std::int64_t t = endstreams.first_from(e.data_pos + 1);

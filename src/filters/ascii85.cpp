@@ -8,6 +8,7 @@ using filter_detail::stage_output;
 
 // Grows by twice the old size plus 8 until four more bytes fit.
 bool room_for_group(stage_output* o) {
+    if (!filter_detail::stage_output_within_bound(o, 4)) return false;
     std::int64_t cap = o->cap;
     while (cap - o->len < 4) {
         if (cap > (INT64_MAX - 8) / 2) {
@@ -55,6 +56,7 @@ int ascii85_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
     }
     if (count >= 2) {
         for (int k = count; k < 5; ++k) acc = acc * 85 + 84;
+        if (!filter_detail::stage_output_within_bound(&o, count - 1)) return 0;
         if (o.cap - o.len < count - 1 && !filter_detail::stage_output_resize(&o, o.len + 8)) return 0;
         put_group(&o, acc, count - 1);
     }

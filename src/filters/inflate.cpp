@@ -13,8 +13,9 @@ using namespace inflate_detail;
 
 inline constexpr std::int64_t kMaxOutputCap = 1073741824;  // 1 GiB
 
-// How one block ended. input_ended is only a hint here: whether the input
-// really ended is settled by overran() at the end (see inflate_bits.h).
+// How one block ended. input_ended is given only when the input certainly
+// ran out; any other end may still have used bits fed past the end, which
+// inflate_decode settles with overran() (see inflate_bits.h).
 enum class block_end { ok, fault, output_full, input_ended };
 
 struct inflate_state {

@@ -5,9 +5,9 @@
 
 namespace lectern {
 
-// 0 at the end-of-data code or the end of the input (*produced = bytes
-// written, when produced is not null); -1 when the output did not fit or the
-// work area could not be allocated.
+// 0 at the end-of-data code, the end of the input or an invalid code
+// (*produced = bytes written before it, when produced is not null); -1 when
+// the output did not fit (*produced not written). Allocates nothing.
 int lzw_decompress(const std::uint8_t* in, std::int64_t in_len, std::uint8_t* out,
                    std::int64_t cap, std::int64_t* produced);
 

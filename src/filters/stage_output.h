@@ -1,11 +1,17 @@
 // The growing output block of the ASCII hex, ASCII base-85 and run-length
 // stages. Each stage starts it at a size from its input length and says how
 // it grows.
+//
+// Like a DEFLATE stage, no such stage gives more than 256 MiB: run-length
+// data expands 64-fold and base-85 four-fold, and stages in a chain multiply,
+// so without a bound a small stream could take gigabytes.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "filters/filter_chain.h"
 
 namespace lectern::filter_detail {
 
@@ -37,8 +43,17 @@ inline bool stage_output_resize(stage_output* o, std::int64_t new_cap) {
     return true;
 }
 
+// False, with the block released, when n more bytes would pass the bound.
+inline bool stage_output_within_bound(stage_output* o, std::int64_t n) {
+    if (kMaxStreamBytes - o->len >= n) return true;
+    std::free(o->data);
+    *o = {};
+    return false;
+}
+
 // Room for n more bytes, doubling the capacity as often as needed.
 inline bool stage_output_room_doubling(stage_output* o, std::int64_t n) {
+    if (!stage_output_within_bound(o, n)) return false;
     if (o->cap - o->len >= n) return true;
     std::int64_t cap = o->cap > 0 ? o->cap : 1;
     while (cap - o->len < n) {

@@ -142,7 +142,7 @@ void read_cid_widths(const std::uint8_t* data, std::int64_t len, const objvec& o
     read_w_list(list, &t);
     if (t.highest < 0) return;
     const std::int64_t count = t.highest + 1;
-    code_claims claims;
+    code_claims claims(t.highest);
     auto* w = static_cast<std::int16_t*>(std::malloc(static_cast<std::size_t>(count) * sizeof(std::int16_t)));
     if (!w || !claims.ok()) {
         std::free(w);

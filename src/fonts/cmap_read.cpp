@@ -142,7 +142,11 @@ std::int64_t read_range_entry(tu_ops* ops, const std::uint8_t* data, std::int64_
 
 void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len,
                         const tu_ops& ops) {
-    code_claims claims;
+    std::int64_t top = -1;
+    for (std::int64_t i = 0; i < ops.count; ++i)
+        if (ops.ops[i].high > top) top = ops.ops[i].high;
+    if (top < 0) return;
+    code_claims claims(top);
     if (!claims.ok()) return;
     for (std::int64_t i = ops.count - 1; i >= 0; --i) {
         const tu_op& op = ops.ops[i];

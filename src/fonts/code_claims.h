@@ -12,24 +12,25 @@ namespace lectern {
 
 inline constexpr std::int64_t kClaimCodes = 0x10000;
 
-// next[c]: the first code at or after c not yet written (kClaimCodes when
-// none), kept short by path halving.
+// For codes 0..top: next[c] is the first code at or after c not yet written
+// (top + 1 when none), kept short by path halving.
 struct code_claims {
     std::int32_t* next = nullptr;
 
     code_claims(const code_claims&) = delete;
     code_claims& operator=(const code_claims&) = delete;
-    code_claims() {
+    // top: the highest code that will be written, at most kClaimCodes - 1.
+    explicit code_claims(std::int64_t top) {
         next = static_cast<std::int32_t*>(
-            std::malloc(static_cast<std::size_t>(kClaimCodes + 1) * sizeof(std::int32_t)));
+            std::malloc(static_cast<std::size_t>(top + 2) * sizeof(std::int32_t)));
         if (next)
-            for (std::int32_t c = 0; c <= kClaimCodes; ++c) next[c] = c;
+            for (std::int32_t c = 0; c <= top + 1; ++c) next[c] = c;
     }
     ~code_claims() { std::free(next); }
 
     bool ok() const { return next != nullptr; }
 
-    // The first code at or after c (0..kClaimCodes) not yet written.
+    // The first code at or after c (0..top + 1) not yet written.
     std::int64_t first_free(std::int64_t c) {
         auto i = static_cast<std::int32_t>(c);
         while (next[i] != i) {

@@ -17,6 +17,23 @@ std::int64_t first_char(const dict_span& font) {
     return v < 0 ? 0 : v;
 }
 
+// "N G R" at p: *num receives N.
+bool reference_at(const std::uint8_t* buf, std::int64_t end, std::int64_t p, std::int64_t* num) {
+    if (p >= end || !is_digit(buf[p])) return false;
+    const std::int64_t n = parse_int_at(buf, end, &p);
+    if (p < end && is_pdf_ws(buf[p])) {
+        const std::int64_t before = p;
+        parse_int_at(buf, end, &p);
+        if (p == before) return false;
+        p = skip_ws(buf, p, end);
+        if (p < end && buf[p] == 'R') {
+            *num = n;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void read_simple_widths(const std::uint8_t* data, std::int64_t len, const objvec& objs,
@@ -29,10 +46,9 @@ void read_simple_widths(const std::uint8_t* data, std::int64_t len, const objvec
     num_list list{font.buf, p, font.end};
     if (font.buf[p] == '[') {
         list.pos = skip_ws(font.buf, p + 1, font.end);
-    } else if (is_digit(font.buf[p])) {
+    } else if (std::int64_t num = 0; reference_at(font.buf, font.end, p, &num)) {
         // Widths given by reference ("12 0 R"): the array object's numbers,
-        // not those of the reference itself.
-        const std::int64_t num = parse_int_at(font.buf, font.end, &p);
+        // never those of the reference itself.
         if (!array_object_list(data, len, objs, num, &list)) return;
     }
     for (int i = 0; i < kMaxWidths; ++i) {

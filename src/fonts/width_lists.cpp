@@ -8,9 +8,13 @@ namespace lectern {
 
 std::int64_t read_width_number(const std::uint8_t* buf, std::int64_t end, std::int64_t* pos,
                                bool* ok) {
+    // -1 is also a value, and a failure can leave pos just after a digit
+    // ("0R"), so whether a number starts here is decided beforehand the way
+    // read_int_adv decides it: whitespace, an optional sign, a digit.
+    std::int64_t q = skip_ws(buf, *pos, end);
+    if (q < end && (buf[q] == '+' || buf[q] == '-')) ++q;
+    *ok = *pos >= 0 && *pos < end && q < end && is_digit(buf[q]);
     const std::int64_t v = read_int_adv(buf, end, pos);
-    // -1 is also a value: a number was read exactly when a digit ends it.
-    *ok = *pos > 0 && *pos <= end && is_digit(buf[*pos - 1]);
     if (*ok) {
         // 500.5 is one number, 500.
         if (*pos < end && buf[*pos] == '.') {

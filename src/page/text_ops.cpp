@@ -58,9 +58,11 @@ void op_restore(page_ctx* ctx) {
     ctx->font_size = ctx->saved_size[ctx->q_depth];
 }
 
+// The leading is text state like the font and Tz and outlives the text
+// object: producers (ReportLab among them) set TL in one BT/ET pair and use
+// T* in the next, and their lines would run together if BT cleared it.
 void op_begin_text(page_ctx* ctx) {
     ctx->line_x = ctx->line_y = ctx->x = ctx->y = 0.0;
-    ctx->leading = 0.0;
     ctx->tm_scale_x = ctx->tm_scale_y = 1.0;
 }
 

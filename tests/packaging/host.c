@@ -27,7 +27,9 @@ int main(int argc, char **argv) {
     check(lectern_extract_all(missing) == NULL, "no text from a missing file");
     check(lectern_extract_page(missing, 1) == NULL, "no page from a missing file");
     check(lectern_to_file(missing, "/nonexistent/out.txt") == 0, "no file written");
-    check(lectern_search(NULL, "term") != NULL, "search answers even without a path");
+    check(strcmp(lectern_search(NULL, "term"), "{\"found\":false,\"pages\":[],\"count\":0}") == 0,
+          "search without a path gives the empty answer");
+    check(strcmp(lectern_last_error(), "NULL argument") == 0, "search reports the null path");
     check(lectern_init() == 1, "init returns 1");
     check(lectern_last_error()[0] == '\0', "init clears the last error");
     lectern_cleanup();

@@ -37,6 +37,22 @@ public:
         return nullptr;
     }
 
+    // Adds object num as if taken from an object stream: its text alone,
+    // every file position -1. It comes after the file's objects in the index.
+    font_fixture& compressed(std::int64_t num, const std::string& text) {
+        compressed_.push_back(text);
+        obj_entry e;
+        e.num = num;
+        e.in_objstm = 1;
+        e.bytes = reinterpret_cast<const std::uint8_t*>(compressed_.back().data());
+        e.bytes_len = static_cast<std::int64_t>(compressed_.back().size());
+        entries_.push_back(e);
+        objs_.items = entries_.data();
+        objs_.count = static_cast<std::int32_t>(entries_.size());
+        objs_.cap = objs_.count;
+        return *this;
+    }
+
     // font_parse on object num; the record lives as long as the fixture.
     const font_info& font(std::int64_t num) {
         parsed_.emplace_back();
@@ -90,6 +106,7 @@ private:
     }
 
     std::string bytes_;
+    std::deque<std::string> compressed_;  // bytes of compressed objects stay put
     std::vector<obj_entry> entries_;
     objvec objs_;
     std::deque<font_info> parsed_;  // references handed out stay valid

@@ -1,0 +1,94 @@
+// Where keywords and names occur in a file, found in one pass each.
+//
+// A whole-word keyword hit and a find_name hit do not depend on where a
+// search starts (the byte before a hit is examined even at the start), so
+// the sorted hits of one pass answer every later search by binary search.
+// The loader relies on this where many objects' ranges overlap (headers
+// whose dictionaries run into one another), which would otherwise make each
+// search cost the whole shared range.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace lectern {
+
+// Sorted positions of every whole-word occurrence of a keyword in the file;
+// find_kw from any start is the first element at or after it.
+struct keyword_positions {
+    std::vector<std::int64_t> at;
+    // First occurrence at or after start, or -1.
+    std::int64_t first_from(std::int64_t start) const;
+    // The same, cheaper when starts mostly increase (a scan in file order).
+    std::int64_t next_from(std::int64_t start);
+
+private:
+    std::size_t cursor_ = 0;
+};
+keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
+
+// Sorted positions of every find_name hit of a name over the whole file.
+// Hits do not depend on the search start, and a range that ends at a
+// whole-word keyword (stream, endobj) or at the file's end cannot cut a
+// name that ends in a letter or digit, so find_name over such a range is
+// the first hit at or after its start that ends inside it. Dictionaries of
+// many headers may share one range end; this answers each in O(log n).
+struct name_positions {
+    std::vector<std::int64_t> at;
+    std::int64_t name_len = 0;
+    // Index of the first hit at or after start.
+    std::size_t first_index(std::int64_t start) const;
+    // The hit at index i when it lies wholly before end, else -1.
+    std::int64_t hit_before(std::size_t i, std::int64_t end) const;
+    // find_name(data, len, start, end, name) for such a range.
+    std::int64_t first_in(std::int64_t start, std::int64_t end) const {
+        return hit_before(first_index(start), end);
+    }
+};
+name_positions collect_name(const std::uint8_t* data, std::int64_t len, const char* name);
+
+// The first decisive answer among a name's hits in [start, end): eval(at)
+// gives an answer, or `next` to look at the following hit; `none` when no
+// hit decides. Many dictionaries can share one end (headers whose
+// dictionaries run into the same stream keyword) and would read the same
+// hits again; a hit's answer depends only on it and on the end, so the
+// answer from each hit on is kept per end.
+class hit_answers {
+public:
+    template <typename Eval>
+    std::int64_t first(const name_positions& hits, std::int64_t start, std::int64_t end,
+                       std::int64_t none, std::int64_t next, Eval eval) {
+        auto found = from_.find(end);
+        const auto* known = found == from_.end() ? nullptr : &found->second;
+        const std::size_t k0 = hits.first_index(start);
+        std::size_t k = k0;
+        std::int64_t answer = none;
+        for (; hits.hit_before(k, end) >= 0; ++k) {
+            if (known) {
+                if (auto it = known->find(k); it != known->end()) {
+                    answer = it->second;
+                    break;
+                }
+            }
+            const std::int64_t r = eval(hits.at[k]);
+            if (r != next) {
+                answer = r;
+                break;
+            }
+        }
+        // A walk decided at its first hit is cheap to repeat; only longer
+        // walks are remembered.
+        const std::size_t last = hits.hit_before(k, end) >= 0 ? k + 1 : k;
+        if (last > k0 + 1) {
+            auto& store = from_[end];
+            for (std::size_t v = k0; v < last; ++v) store[v] = answer;
+        }
+        return answer;
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::unordered_map<std::size_t, std::int64_t>> from_;
+};
+
+}  // namespace lectern

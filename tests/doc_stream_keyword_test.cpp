@@ -1,0 +1,62 @@
+// The memoised dictionary walk against dict_stream_kw itself.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "doc/stream_keyword_finder.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+namespace {
+
+const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+// Bytes rich in nesting tokens, string delimiters, escapes and keywords.
+std::string random_dicts(std::mt19937& rng, std::size_t n) {
+    static const char* pieces[] = {"<", "<<", ">", ">>", "(", ")", "\\", " ", "x", "stream", " stream",
+                                   "/A", "<<(", ")>>", "((", "))"};
+    std::string s;
+    while (s.size() < n) s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    return s;
+}
+
+TEST(DocStreamKeyword, MatchesTheDirectWalk) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        const std::string s = random_dicts(rng, 50 + rng() % 3000);
+        const std::int64_t len = static_cast<std::int64_t>(s.size());
+        stream_keyword_finder finder(bytes(s), len);
+        // In file order, as the scan asks, then some random positions.
+        for (std::int64_t q = 0; q < len; ++q)
+            if (s[static_cast<std::size_t>(q)] == '<')
+                ASSERT_EQ(finder.find(q), dict_stream_kw(bytes(s), len, q)) << "round " << round << " at " << q;
+        for (int k = 0; k < 50; ++k) {
+            const std::int64_t q = static_cast<std::int64_t>(rng() % static_cast<std::uint32_t>(len));
+            ASSERT_EQ(finder.find(q), dict_stream_kw(bytes(s), len, q)) << "round " << round << " at " << q;
+        }
+    }
+}
+
+TEST(DocStreamKeyword, HostileNestingStaysExact) {
+    struct row { std::string name, unit, tail; } rows[] = {
+        {"unclosed dictionaries", "1 0 obj <<\n", ""},
+        {"closed at the end", "1 0 obj <<\n", std::string(6000, '>') + " stream"},
+        {"unclosed strings", "1 0 obj <(\n", ""},
+        {"strings closed at the end", "1 0 obj <(\n", std::string(3000, ')') + ">> >> stream"},
+        {"single angle brackets", "1 0 obj <\n", "<< >> stream"},
+    };
+    for (const row& r : rows) {
+        std::string s;
+        for (int k = 0; k < 3000; ++k) s += r.unit;
+        s += r.tail;
+        const std::int64_t len = static_cast<std::int64_t>(s.size());
+        stream_keyword_finder finder(bytes(s), len);
+        for (std::int64_t q = 0; q < len; ++q)
+            if (s[static_cast<std::size_t>(q)] == '<' && (q == 0 || s[static_cast<std::size_t>(q - 1)] != '<'))
+                ASSERT_EQ(finder.find(q), dict_stream_kw(bytes(s), len, q)) << r.name << " at " << q;
+    }
+}
+
+}  // namespace
+}  // namespace lectern

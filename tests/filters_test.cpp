@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "filters/filter_chain.h"
+#include "filters/inline_decoders.h"
+#include "pdf_builder.h"
+
+namespace lectern {
+namespace {
+
+using decode_fn = int (*)(const std::uint8_t*, std::int64_t, std::uint8_t**, std::int64_t*);
+
+std::string run(decode_fn f, std::string_view in) {
+    std::uint8_t* out = nullptr;
+    std::int64_t len = -1;
+    EXPECT_EQ(f(reinterpret_cast<const std::uint8_t*>(in.data()), static_cast<std::int64_t>(in.size()), &out, &len), 1);
+    std::string s(reinterpret_cast<char*>(out), static_cast<std::size_t>(len));
+    std::free(out);
+    return s;
+}
+
+struct decoder_case {
+    decode_fn f;
+    std::string_view in;
+    std::string_view out;
+};
+
+#define ROW(f, in, out) decoder_case{f, std::string_view(in, sizeof(in) - 1), std::string_view(out, sizeof(out) - 1)}
+
+TEST(InlineDecoders, Cases) {
+    const decoder_case cases[] = {
+        ROW(ascii_hex_decode, "48656C6C6F>", "Hello"),
+        ROW(ascii_hex_decode, "4 8 6>", "H"),
+        ROW(ascii_hex_decode, "6869", "hi"),
+        ROW(ascii_hex_decode, "6x8\n6\0" "9>41", "hi"),
+        ROW(ascii_hex_decode, "", ""),
+        ROW(ascii85_decode, "9jqo~>", "Man"),
+        ROW(ascii85_decode, "9jqo^~>", "Man "),
+        ROW(ascii85_decode, "z", "\0\0\0\0"),
+        ROW(ascii85_decode, "!!", "\0"),
+        ROW(ascii85_decode, "!", ""),
+        ROW(ascii85_decode, "<~9jqo^~>", ""),
+        ROW(ascii85_decode, "88/", "Hi"),
+        ROW(ascii85_decode, "9j z qo^", "Man "),  // a "z" inside a group is skipped
+        ROW(ascii85_decode, "zz!!!!!", "\0\0\0\0\0\0\0\0\0\0\0\0"),
+        ROW(ascii85_decode, "s8W-!", "\xFF\xFF\xFF\xFF"),
+        ROW(ascii85_decode, "uuuuu", "\x08\x78\x0E\xC4"),  // wraps modulo 2^32
+        ROW(run_length_decode, "\x02" "abc" "\xFE" "x" "\x80", "abcxxx"),
+        ROW(run_length_decode, "\x05" "ab", "ab"),
+        ROW(run_length_decode, "\x00" "a" "\x80" "\x00" "b", "a"),
+        ROW(run_length_decode, "\xFF", ""),
+        ROW(run_length_decode, "\x00" "a" "\x01", "a"),
+    };
+    int row = 0;
+    for (const decoder_case& c : cases) {
+        ++row;
+        EXPECT_EQ(run(c.f, c.in), std::string(c.out)) << "row " << row;
+    }
+    // The run of 128 (built apart: the table's literal stops at NUL).
+    EXPECT_EQ(run(run_length_decode, "\x81z"), std::string(128, 'z'));
+}
+
+TEST(InlineDecoders, OutputsThatOutgrowTheFirstBlock) {
+    // 1000 "z" give 4000 bytes from a first block of 816; 600 runs of 128
+    // give 76,800 bytes from 3,424.
+    EXPECT_EQ(run(ascii85_decode, std::string(1000, 'z')), std::string(4000, '\0'));
+    std::string runs;
+    for (int i = 0; i < 600; ++i) runs += "\x81q";
+    EXPECT_EQ(run(run_length_decode, runs), std::string(76800, 'q'));
+}
+
+TEST(InlineDecoders, OutputAbove256MiBFails) {
+    // Pairs that repeat a byte 128 times: 2,097,153 of them make one run
+    // more than 256 MiB.
+    std::string runs;
+    runs.reserve(2 * 2097153);
+    for (int i = 0; i < 2097153; ++i) runs += "\x81q";
+    std::uint8_t* out = nullptr;
+    std::int64_t len = -1;
+    EXPECT_EQ(run_length_decode(reinterpret_cast<const std::uint8_t*>(runs.data()),
+                                static_cast<std::int64_t>(runs.size()), &out, &len),
+              0);
+    EXPECT_EQ(out, nullptr);
+    // Exactly 256 MiB is still given.
+    runs.resize(runs.size() - 2);
+    ASSERT_EQ(run_length_decode(reinterpret_cast<const std::uint8_t*>(runs.data()),
+                                static_cast<std::int64_t>(runs.size()), &out, &len),
+              1);
+    EXPECT_EQ(len, 268435456);
+    std::free(out);
+}
+
+#undef ROW
+
+// The chain -------------------------------------------------------------
+
+struct chain_result {
+    int rc;
+    std::string out;
+};
+
+chain_result chain(std::string_view list, const std::string& raw) {
+    std::uint8_t* out = nullptr;
+    std::int64_t len = -1;
+    const int rc = run_filter_chain(list.data(), static_cast<std::int64_t>(list.size()),
+                                    reinterpret_cast<const std::uint8_t*>(raw.data()),
+                                    static_cast<std::int64_t>(raw.size()), &out, &len);
+    chain_result r{rc, rc ? std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(len)) : ""};
+    std::free(out);
+    return r;
+}
+
+std::string hex_of(const std::string& s) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string h;
+    for (unsigned char c : s) {
+        h += digits[c >> 4];
+        h += digits[c & 15];
+    }
+    return h + ">";
+}
+
+TEST(FilterChain, NamesAndOrder) {
+    const std::string text = "BT /F1 12 Tf (Hello) Tj ET";
+    const std::string z = test::zlib_compress(text);
+    struct row {
+        const char* name;
+        std::string_view list;
+        std::string raw;
+        int rc;
+        std::string out;
+    } rows[] = {
+        {"no filters", "", "raw bytes", 1, "raw bytes"},
+        {"unknown names are skipped", "Crypt JBIG2Decode ", "raw", 1, "raw"},
+        {"names match exactly", "flatedecode AHX ", "48>", 1, "48>"},
+        {"FlateDecode", "FlateDecode ", z, 1, text},
+        {"Fl", "Fl ", z, 1, text},
+        {"hex then DEFLATE", "AHx Fl ", hex_of(z), 1, text},
+        {"hex then run-length", "ASCIIHexDecode RunLength ", "02616263FE78", 1, "abcxxx"},
+        {"RL", "RL ", "\x01xy", 1, "xy"},
+        {"RunLengthDecode", "RunLengthDecode ", "\x01xy", 1, "xy"},
+        {"A85", "A85 ", "9jqo~>", 1, "Man"},
+        {"ASCII85Decode", "ASCII85Decode ", "9jqo~>", 1, "Man"},
+        {"LZW", "LZW ", "\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 1, "-----A---B"},
+        {"LZWDecode", "LZWDecode ", "\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 1, "-----A---B"},
+        {"DEFLATE cut short", "FlateDecode ", z.substr(0, z.size() / 2), 0, ""},
+        {"DEFLATE header refused", "FlateDecode ", "\x79\x9C" + z.substr(2), 0, ""},
+        {"a failed stage fails the chain", "AHx FlateDecode RL ", hex_of(z.substr(0, 9)), 0, ""},
+    };
+    for (const row& r : rows) {
+        const chain_result got = chain(r.list, r.raw);
+        EXPECT_EQ(got.rc, r.rc) << r.name;
+        EXPECT_EQ(got.out, r.out) << r.name;
+    }
+}
+
+TEST(FilterChain, DeflateFaultKeepsTheBytesBeforeIt) {
+    // A stored block, then a block of type 3.
+    const std::string raw = std::string("\x78\x9C\x00\x05\x00\xFA\xFF", 7) + "hello" + "\x07";
+    EXPECT_EQ(chain("FlateDecode ", raw).out, "hello");
+    EXPECT_EQ(chain("FlateDecode ", raw).rc, 1);
+}
+
+TEST(FilterChain, DeflateRetriesWithMoreSpace) {
+    // 3 MiB of one byte compress to a few KiB: far more than sixteen times
+    // the input, so the stage has to start over with larger blocks.
+    const std::string big(3 * 1048576, 'k');
+    const std::string z = test::zlib_compress(big, 9);
+    ASSERT_LT((z.size() + 64) * 16, big.size());
+    const chain_result got = chain("FlateDecode ", z);
+    EXPECT_EQ(got.rc, 1);
+    EXPECT_TRUE(got.out == big);
+}
+
+TEST(FilterChain, DeflateOutputAbove256MiBFails) {
+    // A fixed block: one literal, then matches of 258 bytes at distance 1
+    // (13 bits each), 257 MiB in all: every capacity up to 256 MiB is short.
+    std::string z = "\x78\x01";
+    std::uint64_t acc = 0;
+    int nbits = 0;
+    auto put = [&](std::uint32_t v, int n, bool huffman) {
+        for (int i = 0; i < n; ++i) {
+            const int bit = huffman ? (v >> (n - 1 - i)) & 1 : (v >> i) & 1;
+            acc |= static_cast<std::uint64_t>(bit) << nbits;
+            if (++nbits == 8) {
+                z.push_back(static_cast<char>(acc));
+                acc = 0;
+                nbits = 0;
+            }
+        }
+    };
+    put(1, 1, false);
+    put(1, 2, false);
+    put(0x30 + 'a', 8, true);
+    for (int i = 0; i < 257 * 1048576 / 258; ++i) {
+        put(0xC5, 8, true);  // length symbol 285
+        put(0, 5, true);     // distance 1
+    }
+    put(0, 7, true);  // end of block
+    put(0, 7, false);
+    EXPECT_EQ(chain("FlateDecode ", z).rc, 0);
+}
+
+TEST(FilterChain, InputsOver16MiBCannotBeInflated) {
+    // (n + 64) * 16 passes 256 MiB: no block is tried at all.
+    std::string raw(16777153, '\0');
+    raw[0] = 0x78;
+    raw[1] = 0x01;
+    raw[2] = 0x03;  // a final fixed block that ends at once
+    EXPECT_EQ(chain("FlateDecode ", raw).rc, 0);
+    raw.resize(16777152);
+    EXPECT_EQ(chain("FlateDecode ", raw).rc, 1);
+}
+
+}  // namespace
+}  // namespace lectern
