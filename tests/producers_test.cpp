@@ -2,8 +2,8 @@
 // beside the text it must give (the .txt of the same name, written from the
 // producer's input). The files cover standard-14 fonts with WinAnsi text,
 // compressed and uncompressed content, text objects with T* and quote
-// operators, an embedded Type 1 subset and an embedded TrueType subset with
-// a ToUnicode map.
+// operators, an embedded Type 1 subset, an embedded TrueType subset with a
+// ToUnicode map, and a Type0 (Identity-H) font beside a WinAnsi TrueType one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +38,7 @@ std::vector<std::string> split_pages(const std::string& all) {
 
 TEST(Producers, FixturesGiveTheirText) {
     const std::vector<std::string> names = {"reportlab-std14", "reportlab-std14-flate",
-                                            "reportlab-truetype", "ps2pdf-type1"};
+                                            "reportlab-truetype", "ps2pdf-type1", "cairo-type0"};
     for (const std::string& name : names) {
         const std::string pdf = (kFixtures / (name + ".pdf")).string();
         const std::string want = slurp(kFixtures / (name + ".txt"));

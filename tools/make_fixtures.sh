@@ -1,7 +1,7 @@
 #!/bin/sh
 # Regenerates the real-producer PDFs under tests/fixtures/ with Debian tools:
 # python3-reportlab (standard-14 fonts, and an embedded TrueType font from
-# fonts-dejavu-core) and ghostscript's ps2pdf. The expected texts
+# fonts-dejavu-core), ghostscript's ps2pdf and poppler-utils' pdftocairo. The expected texts
 # (*.txt) are written by hand from the sources below, not by lectern.
 set -eu
 out=$(cd "$(dirname "$0")/../tests/fixtures" && pwd)
@@ -80,3 +80,8 @@ showpage
 %%EOF
 PS
 ps2pdf -sPAPERSIZE=a4 "$tmp/doc.ps" "$out/ps2pdf-type1.pdf"
+
+# The TrueType file redrawn by poppler's cairo back end, which writes the
+# glyphs outside WinAnsi through a Type0 font (Identity-H, CIDFontType2)
+# with a ToUnicode map.
+pdftocairo -pdf "$out/reportlab-truetype.pdf" "$out/cairo-type0.pdf"
