@@ -563,6 +563,8 @@ std::string random_file(std::mt19937& rng) {
                 const char* members[] = {"<< /Type /Page >> ", "<< /Type /Pages /Kids [3 0 R 4 0 R] >> ",
                                          "<< /Type /Catalog /Pages 2 0 R >> ", "12 ", "<</Type/Catalog"};
                 body += members[pick(5)];
+                // Runs that compress far below an eighth, so the first block is too small.
+                if (!pick(6)) body += std::string(4000, ' ');
             }
             if (!pick(8)) head += "x ";
             const std::string raw = head + body;
