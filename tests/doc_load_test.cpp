@@ -150,8 +150,9 @@ TEST(DocLoad, Failures) {
 
     // A directory opens but cannot be read. Seeking to its end gives a huge
     // size on ext4, fails on tmpfs and gives 0 under /proc.
-    std::vector<std::string> dirs = {test::temp_dir().string(), "/proc"};
+    std::vector<std::string> dirs = {test::temp_dir().string()};
     std::error_code ec;
+    if (std::filesystem::is_directory("/proc", ec)) dirs.push_back("/proc");
     const auto shm = std::filesystem::path("/dev/shm") / ("lectern-dir-" + std::to_string(::getpid()));
     if (std::filesystem::create_directory(shm, ec)) dirs.push_back(shm.string());
     for (const std::string& dir : dirs) {
