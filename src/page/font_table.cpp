@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "doc/lookup.h"
+#include "page/font_cache.h"
 #include "page/page_ctx.h"
 #include "syntax/bytes.h"
 #include "syntax/name_refs.h"
@@ -17,7 +18,10 @@ void load_pairs(page_ctx* ctx, char (*names)[kNameRefNameSize], const std::int64
         const obj_entry* e = find_obj(*ctx->objs, numbers[i]);
         if (!e) continue;
         const int slot = ctx->font_count;
-        font_parse(ctx->data, ctx->len, *ctx->objs, *e, &ctx->fonts[slot]);
+        ctx->font_borrowed[slot] =
+            font_cache_load(ctx->cache, ctx->data, ctx->len, *ctx->objs, *e, &ctx->fonts[slot])
+                ? 1
+                : 0;
         // Names are at most 63 bytes (parse_name_refs); the bound only guards.
         const std::size_t n = strnlen(names[i], kFontNameSize - 1);
         std::memcpy(ctx->font_names[slot], names[i], n);
