@@ -8,16 +8,29 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
+#include "syntax/name_refs.h"
 
 namespace lectern {
 
 // Beyond these the fonts are parsed per page as if there were no cache.
 inline constexpr std::int64_t kFontCacheMaxBytes = std::int64_t{64} << 20;  // of tables
 inline constexpr std::int32_t kFontCacheMaxFonts = 4096;
+inline constexpr std::int32_t kFontCacheMaxDicts = 4096;  // resource dictionaries
 
 struct font_cache_item {
     std::int64_t entry = -1;  // index of the font's obj_entry in the object index
     font_info font;           // tables owned by the cache
+};
+
+// The rows that load_fonts_from read for the resource dictionary at
+// buf[start..end).
+struct font_pairs {
+    const std::uint8_t* buf = nullptr;
+    std::int64_t end = 0;
+    std::int64_t start = 0;
+    std::int32_t rows = 0;
+    char (*names)[kNameRefNameSize] = nullptr;  // std::malloc block of rows; owned
+    std::int64_t* numbers = nullptr;            // std::malloc block of rows; owned
 };
 
 struct font_cache {
@@ -28,7 +41,11 @@ struct font_cache {
     std::int32_t count = 0;
     std::int32_t cap = 0;
     std::int32_t* slots = nullptr;       // hash of entry -> item, -1 free; owned
-    std::int64_t table_bytes = 0;        // bytes of the items' tables
+    font_pairs* dicts = nullptr;         // std::malloc block; owned
+    std::int32_t dict_count = 0;
+    std::int32_t dict_cap = 0;
+    std::int32_t* dict_slots = nullptr;  // hash of (buf, end, start) -> dict, -1 free; owned
+    std::int64_t table_bytes = 0;        // bytes of the fonts' tables and the rows
 };
 
 void font_cache_init(font_cache* c, const document& doc);
@@ -42,6 +59,19 @@ void font_cache_free(font_cache* c);
 // document), or no room left in it. The record is the same either way.
 bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
                      const objvec& objs, const obj_entry& e, font_info* f);
+
+// The rows kept for the resource dictionary at buf[start..end) of the
+// document (data, objs), or null.
+const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
+                                        const objvec& objs, const std::uint8_t* buf,
+                                        std::int64_t end, std::int64_t start);
+
+// Keeps a copy of the rows read for that dictionary; when the cache has no
+// room they are not kept (and are read again next time, the same).
+void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
+                           const std::uint8_t* buf, std::int64_t end, std::int64_t start,
+                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
+                           int rows);
 
 // A cache for the pages of one call, freed when it goes out of scope.
 struct scoped_font_cache {
