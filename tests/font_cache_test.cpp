@@ -29,6 +29,7 @@ struct heap_text {
 
 struct cache_figures {
     std::int32_t fonts = 0;
+    std::int32_t dicts = 0;  // resource dictionaries whose Font rows are kept
     std::int64_t table_bytes = 0;
 };
 
@@ -57,6 +58,7 @@ cache_figures expect_same_text(const std::string& path) {
         }
     }
     fig.fonts = fonts.cache.count;
+    fig.dicts = fonts.cache.dict_count;
     fig.table_bytes = fonts.cache.table_bytes;
     heap_text all{lectern::extract_pages_range(path.c_str(), nullptr)};
     EXPECT_EQ(all.str(), joined) << path << " whole document";
@@ -308,6 +310,23 @@ TEST(FontCache, BudgetOfFonts) {
     add_pages(b, pages, "");
     const cache_figures fig = expect_same_text(b.write(temp_dir() / "cache-count.pdf"));
     EXPECT_EQ(fig.fonts, lectern::kFontCacheMaxFonts);
+}
+
+// More resource dictionaries than the cache keeps rows for: each page's
+// own, naming fonts in turn; later pages read theirs as before.
+TEST(FontCache, BudgetOfResourceDictionaries) {
+    constexpr int kPages = lectern::kFontCacheMaxDicts + 50;
+    pdf_builder b;
+    b.object(100, simple_font("a"));
+    b.object(101, simple_font("b"));
+    std::vector<page_def> pages;
+    for (int p = 0; p < kPages; ++p)
+        pages.push_back({"/Resources << /Font << " + font_entry("F1", 100 + p % 2) + ">> >>",
+                         show("F1", p % 3 ? "AB" : "BA", 700)});
+    add_pages(b, pages, "");
+    const cache_figures fig = expect_same_text(b.write(temp_dir() / "cache-dicts.pdf"));
+    EXPECT_EQ(fig.dicts, lectern::kFontCacheMaxDicts);
+    EXPECT_EQ(fig.fonts, 2);
 }
 
 // A cache is tied to the document it was made for: another document's
