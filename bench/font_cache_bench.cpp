@@ -1,6 +1,7 @@
-// Pages sharing one large font: the whole-document text, whose pages share
-// a font cache, against extracting every page without one (the font and its
-// ToUnicode map parsed again for every page).
+// Pages sharing one large font, or one large Font dictionary: the
+// whole-document text, whose pages share a font cache, against extracting
+// every page without one (the font and its ToUnicode map, or the Font
+// dictionary, read again for every page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -62,8 +63,34 @@ const std::string& shared_font_file() {
     return path;
 }
 
-void BM_ExtractAllSharedFontCached(benchmark::State& state) {
-    const std::string& path = shared_font_file();
+// 10,000 pages that inherit a Font dictionary of about 1 MB: two fonts
+// and 40,000 entries that name no object.
+const std::string& large_font_dict_file() {
+    static const std::string path = [] {
+        std::string dict = "<< /F1 3 0 R ";
+        for (int k = 0; k < 40000; ++k) dict += "/Junk" + std::to_string(k) + " /Name ";
+        dict += "/F2 4 0 R >>";
+        pdf_builder b;
+        b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        std::string kids;
+        for (int p = 0; p < kPages; ++p) kids += std::to_string(100 + 2 * p) + " 0 R ";
+        b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) +
+                        " /Resources << /Font 5 0 R >> >>");
+        b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        b.object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        b.object(5, dict);
+        for (int p = 0; p < kPages; ++p) {
+            b.object(100 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " +
+                                      std::to_string(101 + 2 * p) + " 0 R >>");
+            b.stream(101 + 2 * p, "", "BT /F1 10 Tf 72 700 Td (Page " + std::to_string(p) +
+                                          ") Tj /F2 10 Tf ( text) Tj ET");
+        }
+        return b.write(lectern::test::temp_dir() / "font-dict-bench.pdf");
+    }();
+    return path;
+}
+
+void extract_all_cached(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         char* text = lectern::extract_pages_range(path.c_str(), nullptr);
         benchmark::DoNotOptimize(text);
@@ -71,10 +98,8 @@ void BM_ExtractAllSharedFontCached(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPages);
 }
-BENCHMARK(BM_ExtractAllSharedFontCached)->Unit(benchmark::kMillisecond);
 
-void BM_ExtractAllSharedFontPerPage(benchmark::State& state) {
-    const std::string& path = shared_font_file();
+void extract_all_per_page(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         lectern::loaded_doc d;
         if (d.load(path.c_str()) != 0) {
@@ -89,7 +114,24 @@ void BM_ExtractAllSharedFontPerPage(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPages);
 }
-BENCHMARK(BM_ExtractAllSharedFontPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SharedFontCached(benchmark::State& state) { extract_all_cached(state, shared_font_file()); }
+BENCHMARK(BM_SharedFontCached)->Unit(benchmark::kMillisecond);
+
+void BM_SharedFontPerPage(benchmark::State& state) {
+    extract_all_per_page(state, shared_font_file());
+}
+BENCHMARK(BM_SharedFontPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LargeFontDictCached(benchmark::State& state) {
+    extract_all_cached(state, large_font_dict_file());
+}
+BENCHMARK(BM_LargeFontDictCached)->Unit(benchmark::kMillisecond);
+
+void BM_LargeFontDictPerPage(benchmark::State& state) {
+    extract_all_per_page(state, large_font_dict_file());
+}
+BENCHMARK(BM_LargeFontDictPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
