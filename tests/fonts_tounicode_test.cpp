@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -218,6 +219,25 @@ TEST(FontsCmapRead, LongDestinationKeepsSixteenCodePoints) {
     std::string dest;
     for (int i = 0; i < 20; ++i) dest += "0041";
     EXPECT_EQ(cmap_text("beginbfchar <01> <" + dest + "> endbfchar", 1), std::string(16, 'A'));
+}
+
+TEST(FontsCmapRead, PoolRecordsStandInFileOrder) {
+    // The map words and pool records a file-order reading leaves: the first
+    // text appended is the first entry's.
+    const std::string cmap =
+        "beginbfchar <01> <00660069> <02> <0000> endbfchar\n"
+        "beginbfrange <03> <04> <0066006C> <07> <05> [<0041> <00410042>] endbfrange";
+    font_guard g;
+    tu_read_cmap(&g.f, reinterpret_cast<const std::uint8_t*>(cmap.data()),
+                 static_cast<std::int64_t>(cmap.size()));
+    ASSERT_EQ(g.f.tu_map_cap, 256);
+    const std::uint32_t want_pool[] = {2, 'f', 'i', 1, 0, 2, 'f', 'l', 2, 'f', 'm'};
+    ASSERT_EQ(g.f.tu_pool_len, 11);
+    EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_pool, g.f.tu_pool + 11),
+              std::vector<std::uint32_t>(std::begin(want_pool), std::end(want_pool)));
+    const std::uint32_t want_map[] = {0, kPoolRef | 0, kPoolRef | 3, kPoolRef | 5, kPoolRef | 8, 0, 0, 'A'};
+    EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_map, g.f.tu_map + 8),
+              std::vector<std::uint32_t>(std::begin(want_map), std::end(want_map)));
 }
 
 TEST(FontsCmapRead, ManyWholeRangesKeepOnlyLiveTexts) {
