@@ -153,10 +153,13 @@ void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len
     code_claims claims(top);
     // won[first_won[i] ..] are the codes mapping i holds, ascending; the
     // blocks lie newest first, so block i ends where block i - 1 starts.
-    auto* won = static_cast<std::uint16_t*>(std::malloc(static_cast<std::size_t>(top + 1) * sizeof(std::uint16_t)));
-    auto* first_won = static_cast<std::int64_t*>(std::malloc(static_cast<std::size_t>(ops.count) * sizeof(std::int64_t)));
+    auto* won = static_cast<std::uint16_t*>(
+        std::malloc(static_cast<std::size_t>(top + 1) * sizeof(std::uint16_t)));
+    // Indexes into won, so at most 65536.
+    auto* first_won = static_cast<std::int32_t*>(
+        std::malloc(static_cast<std::size_t>(ops.count) * sizeof(std::int32_t)));
     if (claims.ok() && won && first_won) {
-        std::int64_t n_won = 0;
+        std::int32_t n_won = 0;
         for (std::int64_t i = ops.count - 1; i >= 0; --i) {
             const tu_op& op = ops.ops[i];
             first_won[i] = n_won;
@@ -170,13 +173,13 @@ void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len
             }
         }
         for (std::int64_t i = 0; i < ops.count; ++i) {
-            const std::int64_t end = i == 0 ? n_won : first_won[i - 1];
+            const std::int32_t end = i == 0 ? n_won : first_won[i - 1];
             if (first_won[i] == end) continue;
             const tu_op& op = ops.ops[i];
             std::uint32_t cps[kMaxMappedCodePoints];
             const std::int32_t n = read_dest(data, len, op.dest, cps);
             const std::uint32_t last = cps[n - 1];
-            for (std::int64_t k = first_won[i]; k < end; ++k) {
+            for (std::int32_t k = first_won[i]; k < end; ++k) {
                 if (op.counting) cps[n - 1] = last + static_cast<std::uint32_t>(won[k] - op.low);
                 tu_set(f, won[k], cps, n);
             }
