@@ -235,7 +235,8 @@ TEST(FontsCmapRead, PoolRecordsStandInFileOrder) {
     ASSERT_EQ(g.f.tu_pool_len, 11);
     EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_pool, g.f.tu_pool + 11),
               std::vector<std::uint32_t>(std::begin(want_pool), std::end(want_pool)));
-    const std::uint32_t want_map[] = {0, kPoolRef | 0, kPoolRef | 3, kPoolRef | 5, kPoolRef | 8, 0, 0, 'A'};
+    const std::uint32_t want_map[] = {0,           kPoolRef | 0, kPoolRef | 3, kPoolRef | 5,
+                                      kPoolRef | 8, 0,           0,            'A'};
     EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_map, g.f.tu_map + 8),
               std::vector<std::uint32_t>(std::begin(want_map), std::end(want_map)));
 }
@@ -286,7 +287,9 @@ struct in_order_cmap {
     void read(const std::string& text) {
         const auto* d = reinterpret_cast<const std::uint8_t*>(text.data());
         const auto len = static_cast<std::int64_t>(text.size());
-        auto at = [&](std::int64_t p, const char* kw) { return text.compare(p, std::strlen(kw), kw) == 0; };
+        auto at = [&](std::int64_t p, const char* kw) {
+            return text.compare(static_cast<std::size_t>(p), std::strlen(kw), kw) == 0;
+        };
         int mode = 0;  // 0 none, 1 char, 2 range
         std::int64_t p = 0;
         while (p < len) {
@@ -333,7 +336,8 @@ struct in_order_cmap {
                 if (d[p] == '<') {
                     p = dest(d, len, p, cps, &n);
                     if (n > 0)
-                        for (std::int64_t c = low; c <= high && c <= 0xFFFF; ++c, ++cps[n - 1]) set(c, cps, n);
+                        for (std::int64_t c = low; c <= high && c <= 0xFFFF; ++c, ++cps[n - 1])
+                            set(c, cps, n);
                 } else if (d[p] == '[') {
                     std::int64_t c = low;
                     for (++p; p < len && d[p] != ']';) {
@@ -426,9 +430,10 @@ TEST(FontsCmapRead, WrittenNewestFirstMatchesFileOrder) {
             const std::size_t got_at = got.len, expect_at = expect.len;
             const int mapped = tu_emit(&got, g.f, static_cast<std::uint32_t>(c));
             want.emit(&expect, c);
-            if (mapped != (want.mapped[c] ? 1 : 0) ||
-                std::string_view(got.data ? got.data + got_at : "", got.len - got_at) !=
-                    std::string_view(expect.data ? expect.data + expect_at : "", expect.len - expect_at)) {
+            const std::string_view got_text(got.data ? got.data + got_at : "", got.len - got_at);
+            const std::string_view want_text(expect.data ? expect.data + expect_at : "",
+                                             expect.len - expect_at);
+            if (mapped != (want.mapped[c] ? 1 : 0) || got_text != want_text) {
                 ++wrong;
                 ADD_FAILURE() << "code " << c << " in\n" << cmap;
             }

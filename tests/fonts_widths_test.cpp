@@ -136,7 +136,9 @@ struct in_order_w {
         if (code > highest) highest = code;
     }
 
-    static bool ws(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+    static bool ws(char c) {
+        return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    }
 
     // An integer (sign, digits, then a fraction passed over); false with the
     // offending byte passed when none stands at p.
@@ -249,8 +251,9 @@ TEST(FontsWidths, WrittenNewestFirstMatchesFileOrder) {
         for (std::int64_t c = 0; c <= 0xFFFF && wrong < 3; ++c)
             if (code_width(f, static_cast<std::uint32_t>(c)) != want.width(c)) {
                 ++wrong;
-                ADD_FAILURE() << "code " << c << ": " << code_width(f, static_cast<std::uint32_t>(c))
-                              << " not " << want.width(c) << " in " << desc;
+                ADD_FAILURE() << "code " << c << ": "
+                              << code_width(f, static_cast<std::uint32_t>(c)) << " not "
+                              << want.width(c) << " in " << desc;
             }
         font_release(&f);
     }
