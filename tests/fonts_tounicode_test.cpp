@@ -418,6 +418,9 @@ TEST(FontsCmapRead, WrittenNewestFirstMatchesFileOrder) {
             if (pick(0, 9) == 0) cmap += "% endbfchar <0001> <0041>\n";
             if (pick(0, 7) != 0) cmap += ranges ? "endbfrange\n" : "endbfchar\n";
         }
+        // Some CMaps end inside an entry.
+        if (pick(0, 3) == 0)
+            cmap.resize(static_cast<std::size_t>(pick(0, static_cast<int>(cmap.size()))));
         in_order_cmap want;
         want.read(cmap);
 

@@ -237,7 +237,9 @@ TEST(FontsWidths, WrittenNewestFirstMatchesFileOrder) {
                 list += pick(0, 1) ? width() + " " : "[" + width() + "] ";
             }
         }
-        const std::string desc = "<< /Subtype /CIDFontType2 /W [ " + list + "] >>";
+        // Some lists run to the end of the dictionary without their "]".
+        const std::string desc = "<< /Subtype /CIDFontType2 /W [ " + list +
+                                 (pick(0, 3) == 0 ? std::string() : std::string("] >>"));
         in_order_w want;
         want.read(desc, desc.find('[') + 1);
 
