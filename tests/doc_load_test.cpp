@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "doc_test_helpers.h"
 
 namespace lectern {
@@ -146,9 +148,17 @@ TEST(DocLoad, Failures) {
     EXPECT_EQ(enc.error(), "encrypted PDFs are not supported: " + enc.path);
     EXPECT_EQ(enc.doc.data, nullptr);
 
-    const std::string dir = test::temp_dir().string();
-    EXPECT_EQ(doc_load(dir.c_str(), &doc), -1);  // a directory opens but cannot be read
-    EXPECT_EQ(std::string(g_err), "read error on " + dir);
+    // A directory opens but cannot be read. Seeking to its end gives a huge
+    // size on ext4, fails on tmpfs and gives 0 under /proc.
+    std::vector<std::string> dirs = {test::temp_dir().string(), "/proc"};
+    std::error_code ec;
+    const auto shm = std::filesystem::path("/dev/shm") / ("lectern-dir-" + std::to_string(::getpid()));
+    if (std::filesystem::create_directory(shm, ec)) dirs.push_back(shm.string());
+    for (const std::string& dir : dirs) {
+        EXPECT_EQ(doc_load(dir.c_str(), &doc), -1) << dir;
+        EXPECT_EQ(std::string(g_err), "read error on " + dir);
+    }
+    std::filesystem::remove(shm, ec);
 }
 
 TEST(DocLoad, DocFreeTwiceIsHarmless) {

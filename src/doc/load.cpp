@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "api/error.h"
 #include "doc/load_steps.h"
 
@@ -17,6 +19,15 @@ int read_file(const char* path, document* doc) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         set_error("cannot open %s", path);
+        return -1;
+    }
+    // A directory opens for reading, but what seeking to its end reports
+    // depends on the file system (a huge size, 0, or a failure); it is
+    // refused as unreadable whatever that says.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        set_error("read error on %s", path);
         return -1;
     }
     long size = -1;
@@ -31,8 +42,8 @@ int read_file(const char* path, document* doc) {
         set_error("empty input file: %s", path);
         return -1;
     }
-    // A directory opens and reports a size of LONG_MAX; no allocation of
-    // such a size can succeed, so it fails as one would, without asking.
+    // No allocation of a size this large can succeed; it fails as one
+    // would, without asking.
     constexpr long kUnallocatable = 1L << 40;
     auto* bytes = size >= kUnallocatable ? nullptr
                                          : static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
