@@ -1,8 +1,13 @@
 // ToUnicode maps: the CMap reader, the map store and its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fonts/font_info.h"
@@ -216,6 +221,26 @@ TEST(FontsCmapRead, LongDestinationKeepsSixteenCodePoints) {
     EXPECT_EQ(cmap_text("beginbfchar <01> <" + dest + "> endbfchar", 1), std::string(16, 'A'));
 }
 
+TEST(FontsCmapRead, PoolRecordsStandInFileOrder) {
+    // The map words and pool records a file-order reading leaves: the first
+    // text appended is the first entry's.
+    const std::string cmap =
+        "beginbfchar <01> <00660069> <02> <0000> endbfchar\n"
+        "beginbfrange <03> <04> <0066006C> <07> <05> [<0041> <00410042>] endbfrange";
+    font_guard g;
+    tu_read_cmap(&g.f, reinterpret_cast<const std::uint8_t*>(cmap.data()),
+                 static_cast<std::int64_t>(cmap.size()));
+    ASSERT_EQ(g.f.tu_map_cap, 256);
+    const std::uint32_t want_pool[] = {2, 'f', 'i', 1, 0, 2, 'f', 'l', 2, 'f', 'm'};
+    ASSERT_EQ(g.f.tu_pool_len, 11);
+    EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_pool, g.f.tu_pool + 11),
+              std::vector<std::uint32_t>(std::begin(want_pool), std::end(want_pool)));
+    const std::uint32_t want_map[] = {0,           kPoolRef | 0, kPoolRef | 3, kPoolRef | 5,
+                                      kPoolRef | 8, 0,           0,            'A'};
+    EXPECT_EQ(std::vector<std::uint32_t>(g.f.tu_map, g.f.tu_map + 8),
+              std::vector<std::uint32_t>(std::begin(want_map), std::end(want_map)));
+}
+
 TEST(FontsCmapRead, ManyWholeRangesKeepOnlyLiveTexts) {
     // Each entry remaps every code; only the last one's texts may stay, so
     // neither the pool nor the work grows with the number of entries.
@@ -229,6 +254,196 @@ TEST(FontsCmapRead, ManyWholeRangesKeepOnlyLiveTexts) {
     EXPECT_EQ(g.f.tu_pool_len, 65536 * 3);
     EXPECT_EQ(emitted(g.f, 0), "ab");
     EXPECT_EQ(emitted(g.f, 1), "ac");
+}
+
+// The CMap read the plain way: every entry stored in file order.
+struct in_order_cmap {
+    std::vector<std::vector<std::uint32_t>> map = std::vector<std::vector<std::uint32_t>>(0x10000);
+    std::vector<bool> mapped = std::vector<bool>(0x10000, false);
+
+    void set(std::int64_t code, const std::uint32_t* cps, std::int32_t n) {
+        if (n <= 0 || code < 0 || code > 0xFFFF) return;
+        map[code].assign(cps, cps + std::min(n, 16));
+        mapped[code] = true;
+    }
+
+    static bool space(std::uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+    static std::int64_t code_of(const std::uint8_t* b, std::int32_t n) {
+        std::int64_t v = 0;
+        for (std::int32_t i = 0; i < n && i < 4; ++i) v = v * 256 + b[i];
+        return v;
+    }
+
+    std::int64_t dest(const std::uint8_t* d, std::int64_t len, std::int64_t p, std::uint32_t* cps,
+                      std::int32_t* n) {
+        std::uint8_t bytes[64];
+        std::int32_t got = 0;
+        p = cm_hex(d, len, p, bytes, 64, &got);
+        *n = cm_utf16(bytes, got, cps);
+        return p;
+    }
+
+    void read(const std::string& text) {
+        const auto* d = reinterpret_cast<const std::uint8_t*>(text.data());
+        const auto len = static_cast<std::int64_t>(text.size());
+        auto at = [&](std::int64_t p, const char* kw) {
+            return text.compare(static_cast<std::size_t>(p), std::strlen(kw), kw) == 0;
+        };
+        int mode = 0;  // 0 none, 1 char, 2 range
+        std::int64_t p = 0;
+        while (p < len) {
+            if (d[p] == '%') {
+                while (p < len && d[p] != '\r' && d[p] != '\n') ++p;
+            } else if (at(p, "beginbfchar")) {
+                mode = 1, p += 11;
+            } else if (at(p, "beginbfrange")) {
+                mode = 2, p += 12;
+            } else if (at(p, "endbfchar")) {
+                mode = 0, p += 9;
+            } else if (at(p, "endbfrange")) {
+                mode = 0, p += 10;
+            } else if (d[p] != '<' || mode == 0) {
+                ++p;
+            } else {
+                std::uint8_t src[8];
+                std::int32_t sn = 0;
+                p = cm_hex(d, len, p, src, 8, &sn);
+                if (p >= len) return;
+                while (p < len && space(d[p])) ++p;
+                if (p >= len) return;
+                const std::int64_t low = code_of(src, sn);
+                std::uint32_t cps[16];
+                std::int32_t n = 0;
+                if (mode == 1) {
+                    if (d[p] == '<') {
+                        p = dest(d, len, p, cps, &n);
+                        set(low, cps, n);
+                    } else if (d[p] == '/') {
+                        while (p < len && !space(d[p])) ++p;
+                    }
+                    continue;
+                }
+                if (d[p] != '<') continue;
+                std::uint8_t hb[8];
+                std::int32_t hn = 0;
+                p = cm_hex(d, len, p, hb, 8, &hn);
+                if (p >= len) return;
+                while (p < len && space(d[p])) ++p;
+                if (p >= len) return;
+                std::int64_t high = code_of(hb, hn);
+                if (high < low || high - low >= 0x10000) high = low;
+                if (d[p] == '<') {
+                    p = dest(d, len, p, cps, &n);
+                    if (n > 0)
+                        for (std::int64_t c = low; c <= high && c <= 0xFFFF; ++c, ++cps[n - 1])
+                            set(c, cps, n);
+                } else if (d[p] == '[') {
+                    std::int64_t c = low;
+                    for (++p; p < len && d[p] != ']';) {
+                        if (d[p] != '<') {
+                            ++p;
+                            continue;
+                        }
+                        p = dest(d, len, p, cps, &n);
+                        if (c <= high) set(c, cps, n);
+                        ++c;
+                    }
+                    if (p < len) ++p;
+                }
+            }
+        }
+    }
+
+    // The code's text, appended to out.
+    void emit(strbuf* out, std::int64_t code) const {
+        for (std::uint32_t cp : map[code]) utf8_emit(out, cp);
+    }
+};
+
+// Random CMaps of overlapping ranges, arrays, repeated codes, empty and long
+// destinations: writing each code once, newest first, must leave exactly the
+// texts that storing every entry in file order leaves.
+TEST(FontsCmapRead, WrittenNewestFirstMatchesFileOrder) {
+    std::mt19937 rng(1222);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto hex = [](unsigned v, int digits) {
+        static const char* x = "0123456789ABCDEF";
+        std::string s;
+        for (int i = digits - 1; i >= 0; --i) s += x[(v >> (4 * i)) & 15];
+        return s;
+    };
+    auto code = [&]() {
+        switch (pick(0, 11)) {
+            case 0: return "<" + hex(pick(0xFFF0, 0xFFFF), 4) + ">";
+            case 1: return "<" + hex(pick(0x10000, 0x10100), 6) + ">";
+            case 2: return "<" + hex(pick(0, 255), 2) + ">";
+            default: return "<" + hex(pick(0, 300), 4) + ">";
+        }
+    };
+    auto dest = [&]() {
+        std::string s = "<";
+        const int units = pick(0, 9) == 0 ? pick(0, 20) : pick(1, 3);
+        for (int i = 0; i < units; ++i) {
+            switch (pick(0, 9)) {
+                case 0: s += "D83D"; break;
+                case 1: s += "DE00"; break;
+                case 2: s += "0000"; break;
+                default: s += hex(pick(0x20, 0x3000), 4);
+            }
+        }
+        if (pick(0, 15) == 0) s += "4";
+        return s + ">";
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string cmap;
+        for (int sections = pick(1, 5); sections > 0; --sections) {
+            const bool ranges = pick(0, 1);
+            cmap += ranges ? "beginbfrange\n" : "beginbfchar\n";
+            for (int n = pick(1, 25); n > 0; --n) {
+                if (!ranges) {
+                    cmap += code() + " " + (pick(0, 12) == 0 ? std::string("/a") : dest()) + "\n";
+                    continue;
+                }
+                const std::string low = code();
+                const std::string high = pick(0, 15) == 0 ? "<FFFF>" : code();
+                if (pick(0, 2) == 0) {
+                    cmap += low + " " + high + " [";
+                    for (int k = pick(0, 8); k > 0; --k) cmap += dest() + " ";
+                    cmap += "]\n";
+                } else {
+                    cmap += low + " " + high + " " + dest() + "\n";
+                }
+            }
+            if (pick(0, 9) == 0) cmap += "% endbfchar <0001> <0041>\n";
+            if (pick(0, 7) != 0) cmap += ranges ? "endbfrange\n" : "endbfchar\n";
+        }
+        // Some CMaps end inside an entry.
+        if (pick(0, 3) == 0)
+            cmap.resize(static_cast<std::size_t>(pick(0, static_cast<int>(cmap.size()))));
+        in_order_cmap want;
+        want.read(cmap);
+
+        font_guard g;
+        tu_read_cmap(&g.f, reinterpret_cast<const std::uint8_t*>(cmap.data()),
+                     static_cast<std::int64_t>(cmap.size()));
+        strbuf got, expect;
+        int wrong = 0;
+        for (std::int64_t c = 0; c <= 0xFFFF && wrong < 3; ++c) {
+            const std::size_t got_at = got.len, expect_at = expect.len;
+            const int mapped = tu_emit(&got, g.f, static_cast<std::uint32_t>(c));
+            want.emit(&expect, c);
+            const std::string_view got_text(got.data ? got.data + got_at : "", got.len - got_at);
+            const std::string_view want_text(expect.data ? expect.data + expect_at : "",
+                                             expect.len - expect_at);
+            if (mapped != (want.mapped[c] ? 1 : 0) || got_text != want_text) {
+                ++wrong;
+                ADD_FAILURE() << "code " << c << " in\n" << cmap;
+            }
+        }
+        strbuf_free(&got);
+        strbuf_free(&expect);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // descendants, and the standard-14 tables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +122,143 @@ TEST(FontsWidths, ManyWholeRangesLastWins) {
     EXPECT_EQ(code_width(f, 5), 7);
     EXPECT_EQ(code_width(f, 10), 100 + 2999 % 7);
     EXPECT_EQ(code_width(f, 65535), 100 + 2999 % 7);
+}
+
+// The W list read the plain way: each write lands in file order on a
+// table of 64-bit entries, then the table is cut to 16 bits.
+struct in_order_w {
+    std::vector<std::int64_t> t = std::vector<std::int64_t>(0x10000, -1);
+    std::int64_t highest = -1;
+
+    void store(std::int64_t code, std::int64_t w) {
+        if (code < 0 || code > 0xFFFF) return;
+        t[code] = w;
+        if (code > highest) highest = code;
+    }
+
+    static bool ws(char c) {
+        return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    }
+
+    // An integer (sign, digits, then a fraction passed over); false with the
+    // offending byte passed when none stands at p.
+    static bool number(const std::string& s, std::size_t& p, std::int64_t* v) {
+        while (p < s.size() && ws(s[p])) ++p;
+        if (p >= s.size()) return false;
+        bool neg = false;
+        if (s[p] == '+' || s[p] == '-') neg = s[p++] == '-';
+        if (p >= s.size() || s[p] < '0' || s[p] > '9') {
+            if (p < s.size()) ++p;
+            return false;
+        }
+        std::int64_t n = 0;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9') n = n * 10 + (s[p++] - '0');
+        if (p < s.size() && s[p] == '.')
+            for (++p; p < s.size() && s[p] >= '0' && s[p] <= '9';) ++p;
+        *v = neg ? -n : n;
+        return true;
+    }
+
+    void read(const std::string& s, std::size_t p) {
+        std::vector<std::int64_t> pending;
+        for (;;) {
+            while (p < s.size() && ws(s[p])) ++p;
+            if (p >= s.size() || s[p] == ']') return;
+            if (s[p] == '[') {
+                const bool has_start = !pending.empty();
+                std::int64_t code = has_start ? pending.back() : 0;
+                for (++p;;) {
+                    while (p < s.size() && ws(s[p])) ++p;
+                    if (p >= s.size() || s[p] == ']') break;
+                    std::int64_t w = 0;
+                    if (number(s, p, &w) && w >= 0 && has_start) store(code++, w);
+                }
+                if (p < s.size()) ++p;
+                pending.clear();
+                continue;
+            }
+            std::int64_t v = 0;
+            if (!number(s, p, &v) || v < 0) continue;
+            if (pending.size() < 2) {
+                pending.push_back(v);
+                continue;
+            }
+            const std::int64_t first = pending[0], last = pending[1];
+            if (first <= last && last - first <= 0xFFFF)
+                for (std::int64_t c = first; c <= last && c <= 0xFFFF; ++c) store(c, v);
+            pending.clear();
+        }
+    }
+
+    std::int64_t width(std::int64_t code) const {
+        if (code > highest) return 1000;
+        const auto w = static_cast<std::int16_t>(t[code]);
+        return w < 0 ? 1000 : w;
+    }
+};
+
+// Random W lists of overlapping runs and ranges, repeated codes, junk and
+// references: writing each code once, newest first, must leave exactly the
+// widths that writing every entry in file order leaves.
+TEST(FontsWidths, WrittenNewestFirstMatchesFileOrder) {
+    std::mt19937 rng(20261222);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto code = [&]() {
+        switch (pick(0, 9)) {
+            case 0: return pick(65500, 65535);
+            case 1: return pick(65536, 70000);
+            default: return pick(0, 300);
+        }
+    };
+    auto width = [&]() -> std::string {
+        switch (pick(0, 19)) {
+            case 0: return "-" + std::to_string(pick(1, 9));
+            case 1: return std::to_string(pick(32768, 65535));
+            case 2: return std::to_string(pick(0, 999)) + "." + std::to_string(pick(0, 9));
+            case 3: return "0 R";
+            case 4: return "x";
+            default: return std::to_string(pick(0, 2000));
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string list;
+        const int entries = pick(1, 40);
+        for (int i = 0; i < entries; ++i) {
+            const int form = pick(0, 9);
+            if (form < 4) {
+                list += std::to_string(code()) + " [";
+                for (int n = pick(0, 12); n > 0; --n) list += " " + width();
+                list += "] ";
+            } else if (form < 8) {
+                const int first = code();
+                const int last = pick(0, 5) == 0 ? pick(0, 65535) : first + pick(-3, 80);
+                list += std::to_string(first) + " " + std::to_string(last) + " " + width() + " ";
+            } else {
+                list += pick(0, 1) ? width() + " " : "[" + width() + "] ";
+            }
+        }
+        // Some lists run to the end of the dictionary without their "]".
+        const std::string desc = "<< /Subtype /CIDFontType2 /W [ " + list +
+                                 (pick(0, 3) == 0 ? std::string() : std::string("] >>"));
+        in_order_w want;
+        want.read(desc, desc.find('[') + 1);
+
+        const auto* d = reinterpret_cast<const std::uint8_t*>(desc.data());
+        const auto n = static_cast<std::int64_t>(desc.size());
+        font_info f;
+        f.kind = FONT_TYPE0;
+        read_cid_widths(d, n, objvec{}, dict_span{d, 0, n}, &f);
+        EXPECT_EQ(f.cid_width_count, want.highest + 1) << desc;
+        int wrong = 0;
+        for (std::int64_t c = 0; c <= 0xFFFF && wrong < 3; ++c)
+            if (code_width(f, static_cast<std::uint32_t>(c)) != want.width(c)) {
+                ++wrong;
+                ADD_FAILURE() << "code " << c << ": "
+                              << code_width(f, static_cast<std::uint32_t>(c)) << " not "
+                              << want.width(c) << " in " << desc;
+            }
+        font_release(&f);
+    }
 }
 
 TEST(FontsWidths, Standard14MatchOrder) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lectern.h"
@@ -36,12 +37,21 @@ std::vector<std::string> split_pages(const std::string& all) {
     return pages;
 }
 
+// The producers' files, and qpdf's rewrites of them with object streams and a
+// cross-reference stream (tools/make_qpdf_fixtures.sh), which must give the
+// same text as the files they were made from.
 TEST(Producers, FixturesGiveTheirText) {
     const std::vector<std::string> names = {"reportlab-std14", "reportlab-std14-flate",
                                             "reportlab-truetype", "ps2pdf-type1", "cairo-type0"};
+    std::vector<std::pair<std::string, std::string>> files;  // (pdf, expected text)
     for (const std::string& name : names) {
-        const std::string pdf = (kFixtures / (name + ".pdf")).string();
-        const std::string want = slurp(kFixtures / (name + ".txt"));
+        files.emplace_back(name + ".pdf", name + ".txt");
+        files.emplace_back(name + "-objstm.pdf", name + ".txt");
+    }
+    for (const auto& [file, text] : files) {
+        const std::string& name = file;
+        const std::string pdf = (kFixtures / file).string();
+        const std::string want = slurp(kFixtures / text);
         ASSERT_FALSE(want.empty()) << name;
         const std::vector<std::string> pages = split_pages(want);
 
@@ -54,6 +64,17 @@ TEST(Producers, FixturesGiveTheirText) {
             ASSERT_NE(one, nullptr) << name << " page " << p + 1;
             EXPECT_EQ(std::string(one), pages[p]) << name << " page " << p + 1;
         }
+    }
+}
+
+TEST(Producers, EncryptedRewritesAreRefused) {
+    for (const char* name : {"reportlab-std14-aes256.pdf", "reportlab-std14-rc4.pdf"}) {
+        const std::string pdf = (kFixtures / name).string();
+        const std::string message = "encrypted PDFs are not supported: " + pdf;
+        EXPECT_EQ(lectern_page_count(pdf.c_str()), -1) << name;
+        EXPECT_EQ(lectern_last_error(), message);
+        EXPECT_EQ(lectern_extract_all(pdf.c_str()), nullptr) << name;
+        EXPECT_EQ(lectern_last_error(), message);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "api/result.h"
 #include "lectern.h"
 #include "page/extract.h"
+#include "page/font_cache.h"
 #include "syntax/buffers.h"
 
 namespace lectern {
@@ -61,8 +62,10 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
         buf_bytes(&all, s, k);
         return all.len == before + k;
     };
+    // Pages that share fonts parse each of them once.
+    scoped_font_cache fonts(d.doc);
     for (std::int32_t i = 0; i < n; ++i) {
-        owned_text page{extract_page(d.doc, i)};
+        owned_text page{extract_page(d.doc, i, &fonts.cache)};
         // A page whose text could not be copied counts as empty.
         bool ok = !page.p || append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.

@@ -11,6 +11,7 @@
 #include "api/loaded_doc.h"
 #include "lectern.h"
 #include "page/extract.h"
+#include "page/font_cache.h"
 #include "syntax/bytes.h"
 
 namespace lectern {
@@ -106,8 +107,9 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
 
         std::int64_t hits[kMaxHits];
         int nhits = 0;
+        scoped_font_cache fonts(d.doc);
         for (std::int32_t i = 0; i < d.doc.pages.count && nhits < kMaxHits; ++i) {
-            page_text page{extract_page(d.doc, i)};
+            page_text page{extract_page(d.doc, i, &fonts.cache)};
             if (!page.p || want.empty()) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)

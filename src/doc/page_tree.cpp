@@ -27,7 +27,7 @@ int type_of(const document& doc, const obj_entry& e) {
 // Skips the inline dictionary whose "<<" is at i (nested pairs counted,
 // strings not recognised) and the one byte after its closing ">>".
 std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int64_t end) {
-    int depth = 0;
+    std::int64_t depth = 0;
     while (i < end) {
         if (i + 1 < end && buf[i] == '<' && buf[i + 1] == '<') {
             ++depth;

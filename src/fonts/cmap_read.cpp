@@ -140,6 +140,10 @@ std::int64_t read_range_entry(tu_ops* ops, const std::uint8_t* data, std::int64_
     return p;
 }
 
+// Which codes each mapping finally holds is found newest first; the winners
+// are then stored in file order, so that the map and the pool come out as a
+// file-order reading leaves them (the same words and pool records) whenever
+// no text stored in the pool is mapped over.
 void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len,
                         const tu_ops& ops) {
     std::int64_t top = -1;
@@ -147,21 +151,42 @@ void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len
         if (ops.ops[i].high > top) top = ops.ops[i].high;
     if (top < 0) return;
     code_claims claims(top);
-    if (!claims.ok()) return;
-    for (std::int64_t i = ops.count - 1; i >= 0; --i) {
-        const tu_op& op = ops.ops[i];
-        std::uint32_t cps[kMaxMappedCodePoints];
-        const std::int32_t n = read_dest(data, len, op.dest, cps);
-        // An empty destination maps nothing, so it leaves older entries be.
-        if (n == 0) continue;
-        const std::uint32_t last = cps[n - 1];
-        for (std::int64_t c = claims.first_free(op.low); c <= op.high;
-             c = claims.first_free(c + 1)) {
-            if (op.counting) cps[n - 1] = last + static_cast<std::uint32_t>(c - op.low);
-            tu_set(f, c, cps, n);
-            claims.claim(c);
+    // won[first_won[i] ..] are the codes mapping i holds, ascending; the
+    // blocks lie newest first, so block i ends where block i - 1 starts.
+    auto* won = static_cast<std::uint16_t*>(
+        std::malloc(static_cast<std::size_t>(top + 1) * sizeof(std::uint16_t)));
+    // Indexes into won, so at most 65536.
+    auto* first_won = static_cast<std::int32_t*>(
+        std::malloc(static_cast<std::size_t>(ops.count) * sizeof(std::int32_t)));
+    if (claims.ok() && won && first_won) {
+        std::int32_t n_won = 0;
+        for (std::int64_t i = ops.count - 1; i >= 0; --i) {
+            const tu_op& op = ops.ops[i];
+            first_won[i] = n_won;
+            std::uint32_t cps[kMaxMappedCodePoints];
+            // An empty destination maps nothing, so it leaves older entries be.
+            if (read_dest(data, len, op.dest, cps) == 0) continue;
+            for (std::int64_t c = claims.first_free(op.low); c <= op.high;
+                 c = claims.first_free(c + 1)) {
+                won[n_won++] = static_cast<std::uint16_t>(c);
+                claims.claim(c);
+            }
+        }
+        for (std::int64_t i = 0; i < ops.count; ++i) {
+            const std::int32_t end = i == 0 ? n_won : first_won[i - 1];
+            if (first_won[i] == end) continue;
+            const tu_op& op = ops.ops[i];
+            std::uint32_t cps[kMaxMappedCodePoints];
+            const std::int32_t n = read_dest(data, len, op.dest, cps);
+            const std::uint32_t last = cps[n - 1];
+            for (std::int32_t k = first_won[i]; k < end; ++k) {
+                if (op.counting) cps[n - 1] = last + static_cast<std::uint32_t>(won[k] - op.low);
+                tu_set(f, won[k], cps, n);
+            }
         }
     }
+    std::free(won);
+    std::free(first_won);
 }
 
 // The bfchar and bfrange entries of the CMap, in file order.

@@ -83,12 +83,13 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
 
 }  // namespace
 
-char* extract_page(const document& doc, std::int32_t index) {
+char* extract_page(const document& doc, std::int32_t index, font_cache* cache) {
     page_ctx ctx;
     if (!page_ctx_setup(&ctx, doc)) {
         page_ctx_release(&ctx);
         return heap_text("", 0);
     }
+    ctx.cache = cache;
     run_page(&ctx, doc, index);
     char* text = ctx.out.data ? heap_text(ctx.out.data, ctx.out.len) : heap_text("", 0);
     page_ctx_release(&ctx);

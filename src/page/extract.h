@@ -10,8 +10,10 @@ namespace lectern {
 
 // Heap text (std::malloc, freed by the caller) of page index (0-based, below
 // the page count); the empty text when the page cannot be read; null only
-// when the copy itself cannot be made.
-char* extract_page(const document& doc, std::int32_t index);
+// when the copy itself cannot be made. With a cache (made for doc) the
+// page's fonts come from it and stay there for later pages; the text is the
+// same with or without one.
+char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr);
 
 // Set up and release of a page context (release frees out, the fonts'
 // tables and the visited marks). setup returns false when the visited marks

@@ -19,7 +19,14 @@ bool page_ctx_setup(page_ctx* ctx, const document& doc) {
 void page_ctx_release(page_ctx* ctx) {
     strbuf_free(&ctx->out);
     const std::int32_t n = ctx->font_count < kMaxFonts ? ctx->font_count : kMaxFonts;
-    for (std::int32_t i = 0; i < n; ++i) font_release(&ctx->fonts[i]);
+    for (std::int32_t i = 0; i < n; ++i) {
+        // A borrowed record's tables are freed by the cache, once.
+        if (ctx->font_borrowed[i])
+            font_reset(&ctx->fonts[i]);
+        else
+            font_release(&ctx->fonts[i]);
+        ctx->font_borrowed[i] = 0;
+    }
     // The selected copy shares its tables with an entry of fonts.
     font_reset(&ctx->font);
     ctx->font_set = 0;

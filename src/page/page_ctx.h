@@ -18,6 +18,7 @@ inline constexpr int kFontNameSize = 64;  // 63 bytes and a NUL
 inline constexpr int kSavedStates = 32;
 
 struct xobject_pairs;
+struct font_cache;
 
 // One resource dictionary: searches for its keys run from off to end of buf
 // (the file bytes, or a compressed object's bytes). Entries are the same when
@@ -38,7 +39,9 @@ struct page_ctx {
     barren_fonts no_font_dicts;                        // Font dictionaries that gave nothing; owned
     char font_names[kMaxFonts][kFontNameSize] = {};
     std::int32_t font_count = 0;
-    font_info fonts[kMaxFonts];          // owned
+    font_info fonts[kMaxFonts];          // owned, unless borrowed
+    std::uint8_t font_borrowed[kMaxFonts] = {};  // 1: the tables belong to cache
+    font_cache* cache = nullptr;         // fonts shared by the call's pages; not owned
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
     strbuf out;                          // the page's text; owned

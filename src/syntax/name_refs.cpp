@@ -12,7 +12,7 @@ namespace {
 // after its balancing ")", or len when it is not closed. The bytes are not
 // needed, so they are not copied (an escape only hides the byte after it).
 std::int64_t literal_end(const std::uint8_t* data, std::int64_t len, std::int64_t pos) {
-    int depth = 1;
+    std::int64_t depth = 1;
     std::int64_t i = pos + 1;
     while (i < len) {
         const std::uint8_t c = data[i];

@@ -16,7 +16,7 @@ bool bytes_equal(const std::uint8_t* data, std::int64_t pos, const char* s, std:
 // Passes a literal string whose "(" is at i. Returns the position after the
 // balancing ")", or -1 when the data ends inside it (or on a final backslash).
 std::int64_t skip_literal(const std::uint8_t* data, std::int64_t i, std::int64_t limit) {
-    int depth = 0;
+    std::int64_t depth = 0;
     while (i < limit) {
         std::uint8_t c = data[i];
         if (c == '\\') {
@@ -107,7 +107,7 @@ std::int64_t find_name_top(const std::uint8_t* data, std::int64_t len, std::int6
     const std::int64_t limit = end < len ? end : len;
     std::int64_t i = start < 0 ? 0 : start;
     if (i >= limit) return -1;
-    int depth = 0;
+    std::int64_t depth = 0;
     while (i < limit) {
         const std::uint8_t c = data[i];
         if (c == '%') {

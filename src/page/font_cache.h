@@ -1,0 +1,88 @@
+// Fonts shared by the pages of one entry-point call. font_parse depends only
+// on the file bytes, the object index and the font's entry, so a record built
+// for one page serves every later page that names the same font object; the
+// pages borrow its tables and the cache frees them once, at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+#include "fonts/font_info.h"
+#include "syntax/name_refs.h"
+
+namespace lectern {
+
+// Beyond these the fonts are parsed per page as if there were no cache.
+inline constexpr std::int64_t kFontCacheMaxBytes = std::int64_t{64} << 20;  // of tables
+inline constexpr std::int32_t kFontCacheMaxFonts = 4096;
+inline constexpr std::int32_t kFontCacheMaxDicts = 4096;  // resource dictionaries
+
+struct font_cache_item {
+    std::int64_t entry = -1;  // index of the font's obj_entry in the object index
+    font_info font;           // tables owned by the cache
+};
+
+// The rows that load_fonts_from read for the resource dictionary at
+// buf[start..end).
+struct font_pairs {
+    const std::uint8_t* buf = nullptr;
+    std::int64_t end = 0;
+    std::int64_t start = 0;
+    std::int32_t rows = 0;
+    char (*names)[kNameRefNameSize] = nullptr;  // std::malloc block of rows; owned
+    std::int64_t* numbers = nullptr;            // std::malloc block of rows; owned
+};
+
+struct font_cache {
+    const std::uint8_t* data = nullptr;  // the document's bytes; not owned
+    std::int64_t len = 0;
+    const objvec* objs = nullptr;        // not owned
+    font_cache_item* items = nullptr;    // std::malloc block; owned
+    std::int32_t count = 0;
+    std::int32_t cap = 0;
+    std::int32_t* slots = nullptr;       // hash of entry -> item, -1 free; owned
+    font_pairs* dicts = nullptr;         // std::malloc block; owned
+    std::int32_t dict_count = 0;
+    std::int32_t dict_cap = 0;
+    std::int32_t* dict_slots = nullptr;  // hash of (buf, end, start) -> dict, -1 free; owned
+    std::int64_t table_bytes = 0;        // bytes of the fonts' tables and the rows
+};
+
+void font_cache_init(font_cache* c, const document& doc);
+
+// Frees every cached record's tables once and empties the cache.
+void font_cache_free(font_cache* c);
+
+// Fills *f with the font of entry e (an entry of objs). Returns true when
+// *f borrows its tables from the cache (the caller must not free them),
+// false when the caller owns them: no cache (c null, or made for another
+// document), or no room left in it. The record is the same either way.
+bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
+                     const objvec& objs, const obj_entry& e, font_info* f);
+
+// The rows kept for the resource dictionary at buf[start..end) of the
+// document (data, objs), or null.
+const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
+                                        const objvec& objs, const std::uint8_t* buf,
+                                        std::int64_t end, std::int64_t start);
+
+// Keeps a copy of the rows read for that dictionary; when the cache has no
+// room they are not kept (and are read again next time, the same).
+void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
+                           const std::uint8_t* buf, std::int64_t end, std::int64_t start,
+                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
+                           int rows);
+
+// A cache for the pages of one call, freed when it goes out of scope.
+struct scoped_font_cache {
+    font_cache cache;
+    explicit scoped_font_cache(const document& doc) { font_cache_init(&cache, doc); }
+    ~scoped_font_cache() { font_cache_free(&cache); }
+    scoped_font_cache(const scoped_font_cache&) = delete;
+    scoped_font_cache& operator=(const scoped_font_cache&) = delete;
+};
+
+// Bytes of the heap tables a record owns.
+std::int64_t font_table_bytes(const font_info& f);
+
+}  // namespace lectern
