@@ -6,8 +6,8 @@
 
 #include "api/boundary.h"
 #include "api/error.h"
+#include "api/loaded_doc.h"
 #include "api/result.h"
-#include "doc/load.h"
 
 using namespace lectern;
 
@@ -32,16 +32,13 @@ const char* lectern_last_error(void) { return g_err; }
 
 int lectern_page_count(const char* path) {
     return guarded(-1, [&] {
-        document doc;
-        if (doc_load(path, &doc) != 0) return -1;
-        if (!doc.has_pages) {
+        loaded_doc d;
+        if (d.load(path) != 0) return -1;
+        if (!d.doc.has_pages) {
             set_error("no pages found in %s", path);
-            doc_free(&doc);
             return -1;
         }
-        const int count = doc.pages.count;
-        doc_free(&doc);
-        return count;
+        return static_cast<int>(d.doc.pages.count);
     });
 }
 

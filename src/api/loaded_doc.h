@@ -17,11 +17,11 @@ struct loaded_doc {
         ok = r == 0;
         return r;
     }
-    ~loaded_doc() {
-        if (ok) doc_free(&doc);
-    }
+    // doc_free is harmless on an empty record, and frees what a load left
+    // behind when it was cut short by an exception (no memory).
+    ~loaded_doc() { doc_free(&doc); }
     void release() {
-        if (ok) doc_free(&doc);
+        doc_free(&doc);
         ok = false;
     }
 };
