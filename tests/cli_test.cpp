@@ -3,70 +3,22 @@
 // program) is the oracle, so these tests hold whatever the extractor gives.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lectern.h"
 #include "pdf_builder.h"
+#include "test_files.h"
 
 namespace {
 
 using lectern::test::pdf_builder;
+using lectern::test::run_cli;
+using lectern::test::run_result;
+using lectern::test::slurp;
 using lectern::test::temp_dir;
-
-struct run_result {
-    int status = -1;  // exit code, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Runs the CLI with args; stdout goes to stdout_path when given (so that
-// /dev/full can stand in for a full disk), else to a capture file.
-run_result run_cli(const std::vector<std::string>& args, const std::string& stdout_path = "") {
-    static int serial = 0;
-    const std::string tag = std::to_string(getpid()) + "-" + std::to_string(serial++);
-    const std::string out_path = stdout_path.empty() ? (temp_dir() / ("out-" + tag)).string() : stdout_path;
-    const std::string err_path = (temp_dir() / ("err-" + tag)).string();
-
-    std::vector<char*> argv;
-    std::string prog = LECTERN_CLI;
-    argv.push_back(prog.data());
-    std::vector<std::string> copies(args);
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    run_result r;
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        r.status = WEXITSTATUS(wstatus);
-    if (stdout_path.empty()) r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
-}
 
 std::string joined(const std::vector<std::string>& args) {
     std::string s;

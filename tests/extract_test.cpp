@@ -5,24 +5,19 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lectern.h"
 #include "pdf_builder.h"
+#include "test_files.h"
 
 namespace {
 
 using lectern::test::pdf_builder;
 using lectern::test::temp_dir;
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using lectern::test::slurp;
 
 // Pages without resources: their strings are copied out byte for byte, so
 // the text of a page is exactly the bytes it shows. An empty entry gives a

@@ -7,24 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lectern.h"
+#include "test_files.h"
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(LECTERN_SOURCE_DIR) / "tests" / "fixtures";
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+const std::filesystem::path kFixtures = lectern::test::fixtures_dir();
+using lectern::test::slurp;
 
 std::vector<std::string> split_pages(const std::string& all) {
     std::vector<std::string> pages(1);

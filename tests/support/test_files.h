@@ -1,0 +1,70 @@
+// Small helpers shared by the tests that read files and run the CLI.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf_builder.h"
+
+namespace lectern::test {
+
+// The checked-in fixtures of tests/fixtures/.
+inline std::filesystem::path fixtures_dir() {
+    return std::filesystem::path(LECTERN_SOURCE_DIR) / "tests" / "fixtures";
+}
+
+// The whole file, or "" when it cannot be read.
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct run_result {
+    int status = -1;  // exit code, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the CLI (LECTERN_CLI) with args as a child process; stdout goes to
+// stdout_path when given (so that /dev/full can stand in for a full disk),
+// else to a capture file that becomes `out`.
+inline run_result run_cli(const std::vector<std::string>& args, const std::string& stdout_path = "") {
+    static int serial = 0;
+    const std::string tag = std::to_string(getpid()) + "-" + std::to_string(serial++);
+    const std::string out_path = stdout_path.empty() ? (temp_dir() / ("out-" + tag)).string() : stdout_path;
+    const std::string err_path = (temp_dir() / ("err-" + tag)).string();
+
+    std::string prog = LECTERN_CLI;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{prog.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    run_result r;
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (stdout_path.empty()) r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}
+
+}  // namespace lectern::test
