@@ -11,6 +11,7 @@
 #include "doc/load_steps.h"
 #include "doc/lookup.h"
 #include "doc/obj_type.h"
+#include "doc/type_finder.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -103,6 +104,8 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     // Spans of direct nodes may overlap without limit (many dictionaries
     // before one endobj), so /Kids is found from one pass over the file.
     const name_positions kids_hits = collect_name(doc->data, doc->len, "Kids");
+    // The same holds for the top-level /Type search of each node's type.
+    type_finder types_of(*doc);
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -111,7 +114,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         const obj_entry* e = doc->objs.count > 0 ? find_obj(doc->objs, num) : nullptr;
         if (!e) return -1;
         std::int8_t& known = types[static_cast<std::size_t>(e - doc->objs.items)];
-        if (known < 0) known = static_cast<std::int8_t>(type_of(*doc, *e));
+        if (known < 0) known = static_cast<std::int8_t>(types_of.type_of(*e));
         const int type = known;
         if (type == kObjPage) {
             pagevec_push(&doc->pages, page_entry{num});
