@@ -33,6 +33,17 @@ std::string far_page_types(int n) {
     return f + "/Type /Page endobj\n";
 }
 
+// As far_page_types, but each page's dictionary opens a string that closes
+// only in one run of ")" after all of them: each page's string is read to
+// there before its Type is reached.
+std::string far_string_types(int n) {
+    std::string f = far_page_types(n);
+    std::string pages;
+    for (int p = 0; p < n; ++p) pages += std::to_string(10 + p) + " 0 obj <<(\n";
+    const std::size_t at = f.find("10 0 obj <<>>");
+    return f.substr(0, at) + pages + std::string(static_cast<std::size_t>(n), ')') + ">>\n/Type /Page endobj\n";
+}
+
 // n nested Pages nodes whose Kids arrays stay open: each node's array runs
 // over the dictionaries of all deeper nodes (skipped as inline
 // dictionaries) and ends in one run of 100 page references.
@@ -62,6 +73,10 @@ void BM_WalkFarPageTypes(benchmark::State& state) {
     load(state, far_page_types(static_cast<int>(state.range(0))), "bench-far-types.pdf");
 }
 
+void BM_WalkFarStringTypes(benchmark::State& state) {
+    load(state, far_string_types(static_cast<int>(state.range(0))), "bench-far-strings.pdf");
+}
+
 void BM_WalkOpenKidsChain(benchmark::State& state) {
     load(state, open_kids_chain(static_cast<int>(state.range(0))), "bench-open-kids.pdf");
 }
@@ -69,6 +84,7 @@ void BM_WalkOpenKidsChain(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WalkFarPageTypes)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkFarStringTypes)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkOpenKidsChain)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -615,43 +615,92 @@ std::string random_file(std::mt19937& rng) {
     return s;
 }
 
+// doc_load and the plain loader on one file; where names the file in failures.
+void expect_plain_load(const std::string& file, const std::string& where) {
+    const ref_doc want = reference_loader(file).run();
+    test::loaded_doc got(file, "reference.pdf");
+    ASSERT_EQ(got.rc, want.rc) << where << "\nerror: " << got.error();
+    if (want.rc != 0) {
+        EXPECT_NE(got.error().find(want.err), std::string::npos) << where;
+        return;
+    }
+    ASSERT_EQ(got.doc.root_num, want.root_num) << where;
+    ASSERT_EQ(got.doc.objs.count, static_cast<std::int32_t>(want.objs.size())) << where;
+    for (std::int32_t i = 0; i < got.doc.objs.count; ++i) {
+        const obj_entry& g = got.doc.objs.items[i];
+        const obj_entry& r = want.objs[static_cast<std::size_t>(i)].e;
+        const std::string at = where + "\nentry " + std::to_string(i);
+        ASSERT_EQ(g.num, r.num) << at;
+        ASSERT_EQ(g.hdr_pos, r.hdr_pos) << at;
+        ASSERT_EQ(g.dict_pos, r.dict_pos) << at;
+        ASSERT_EQ(g.stream_pos, r.stream_pos) << at;
+        ASSERT_EQ(g.data_pos, r.data_pos) << at;
+        ASSERT_EQ(g.data_end, r.data_end) << at;
+        ASSERT_EQ(g.endobj_pos, r.endobj_pos) << at;
+        ASSERT_EQ(g.has_stream, r.has_stream) << at;
+        ASSERT_EQ(g.in_objstm, r.in_objstm) << at;
+        ASSERT_EQ(g.bytes_len, r.bytes_len) << at;
+        if (g.in_objstm)
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(g.bytes), static_cast<std::size_t>(g.bytes_len)),
+                      want.objs[static_cast<std::size_t>(i)].bytes)
+                << at;
+    }
+    ASSERT_EQ(got.doc.max_num, want.max_num) << where;
+    ASSERT_EQ(got.doc.catalog_num, want.catalog_num) << where;
+    ASSERT_EQ(got.pages(), want.pages) << where;
+    ASSERT_EQ(got.doc.has_pages, want.has_pages) << where;
+}
+
 TEST(DocReferenceLoad, MatchesThePlainLoaderOnRandomFiles) {
     std::mt19937 rng(2026);
     for (int round = 0; round < 2000; ++round) {
         const std::string file = random_file(rng);
-        const ref_doc want = reference_loader(file).run();
-        test::loaded_doc got(file, "reference.pdf");
-        const std::string where = "round " + std::to_string(round) + "\n" + file;
-        ASSERT_EQ(got.rc, want.rc) << where << "\nerror: " << got.error();
-        if (want.rc != 0) {
-            EXPECT_NE(got.error().find(want.err), std::string::npos) << where;
-            continue;
+        expect_plain_load(file, "round " + std::to_string(round) + "\n" + file);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Page trees whose dictionaries run on to shared far ends: nodes with open
+// Kids arrays over deeper nodes, and types that stand after other
+// dictionaries, strings, comments and non-page /Type values.
+std::string run_on_tree_file(std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto num = [&] { return std::to_string(1 + pick(9)); };
+    std::string s = "%PDF-1.4\n" + num() + " 0 obj <</Type/Catalog/Pages " + num() + " 0 R>> endobj\n";
+    for (int k = 3 + pick(20); k > 0; --k) {
+        switch (pick(12)) {
+        case 0: case 1: {
+            s += num() + " 0 obj <</Type/Pages/Kids[";
+            for (int r = pick(4); r > 0; --r) s += num() + " 0 R ";
+            if (pick(3) == 0) s += "]>>";
+            s += "\n";
+            break;
         }
-        ASSERT_EQ(got.doc.root_num, want.root_num) << where;
-        ASSERT_EQ(got.doc.objs.count, static_cast<std::int32_t>(want.objs.size())) << where;
-        for (std::int32_t i = 0; i < got.doc.objs.count; ++i) {
-            const obj_entry& g = got.doc.objs.items[i];
-            const obj_entry& r = want.objs[static_cast<std::size_t>(i)].e;
-            const std::string at = where + "\nentry " + std::to_string(i);
-            ASSERT_EQ(g.num, r.num) << at;
-            ASSERT_EQ(g.hdr_pos, r.hdr_pos) << at;
-            ASSERT_EQ(g.dict_pos, r.dict_pos) << at;
-            ASSERT_EQ(g.stream_pos, r.stream_pos) << at;
-            ASSERT_EQ(g.data_pos, r.data_pos) << at;
-            ASSERT_EQ(g.data_end, r.data_end) << at;
-            ASSERT_EQ(g.endobj_pos, r.endobj_pos) << at;
-            ASSERT_EQ(g.has_stream, r.has_stream) << at;
-            ASSERT_EQ(g.in_objstm, r.in_objstm) << at;
-            ASSERT_EQ(g.bytes_len, r.bytes_len) << at;
-            if (g.in_objstm)
-                ASSERT_EQ(std::string(reinterpret_cast<const char*>(g.bytes), static_cast<std::size_t>(g.bytes_len)),
-                          want.objs[static_cast<std::size_t>(i)].bytes)
-                    << at;
+        case 2: s += num() + " 0 obj <<"; break;
+        case 3: s += num() + " 0 obj << /A << /Type /Page >>"; break;
+        case 4: s += " /Type /Page"; break;
+        case 5: s += " /Type /Pages"; break;
+        case 6: s += " /Type /Font"; break;
+        case 7: s += ">>"; break;
+        case 8: s += std::string(2 * static_cast<std::size_t>(1 + pick(6)), '>'); break;
+        case 9: {
+            const char* bits[] = {" (a /Type /Page)", " % /Type /Pages\n", " <ab>", " " , " 3 0 R", "]"};
+            s += bits[pick(6)];
+            break;
         }
-        ASSERT_EQ(got.doc.max_num, want.max_num) << where;
-        ASSERT_EQ(got.doc.catalog_num, want.catalog_num) << where;
-        ASSERT_EQ(got.pages(), want.pages) << where;
-        ASSERT_EQ(got.doc.has_pages, want.has_pages) << where;
+        case 10: s += num() + " 0 obj <</Type/Page>> endobj\n"; break;
+        default: s += pick(2) ? " endobj\n" : "] endobj\n"; break;
+        }
+    }
+    return s + (pick(2) ? " endobj\n" : "");
+}
+
+TEST(DocReferenceLoad, MatchesThePlainLoaderOnRunOnPageTrees) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string file = run_on_tree_file(rng);
+        expect_plain_load(file, "round " + std::to_string(round) + "\n" + file);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 

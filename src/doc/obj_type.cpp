@@ -7,6 +7,15 @@
 
 namespace lectern {
 
+int type_value_at(const std::uint8_t* buf, std::int64_t at, std::int64_t end) {
+    const std::int64_t v = skip_ws(buf, at + 5, end);
+    if (v + 5 > end || std::memcmp(buf + v, "/Page", 5) != 0) return -1;
+    const std::int64_t after = v + 5;
+    if (after == end || !is_word(buf[after])) return kObjPage;
+    if (buf[after] == 's' && (after + 1 == end || !is_word(buf[after + 1]))) return kObjPages;
+    return 0;
+}
+
 int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e,
              const std::uint8_t* obj_bytes, std::int64_t obj_len) {
     const std::uint8_t* buf = file;
@@ -31,12 +40,8 @@ int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e
     // other /Type values are passed over.
     for (std::int64_t at = find_name_top(buf, end, start, end, "Type"); at >= 0;
          at = find_name_top(buf, end, at + 1, end, "Type")) {
-        const std::int64_t v = skip_ws(buf, at + 5, end);
-        if (v + 5 > end || std::memcmp(buf + v, "/Page", 5) != 0) continue;
-        const std::int64_t after = v + 5;
-        if (after == end || !is_word(buf[after])) return kObjPage;
-        if (buf[after] == 's' && (after + 1 == end || !is_word(buf[after + 1]))) return kObjPages;
-        return 0;
+        const int t = type_value_at(buf, at, end);
+        if (t >= 0) return t;
     }
     return 0;
 }

@@ -15,4 +15,9 @@ inline constexpr int kObjPages = 2;
 int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e,
              const std::uint8_t* obj_bytes, std::int64_t obj_len);
 
+// What the value of the /Type whose "/" is at `at` tells, the range ending
+// at end: kObjPage, kObjPages, 0 when it decides "neither", or -1 when it
+// does not begin with /Page and the search goes on after it.
+int type_value_at(const std::uint8_t* buf, std::int64_t at, std::int64_t end);
+
 }  // namespace lectern

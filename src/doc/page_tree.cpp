@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "api/error.h"
+#include "doc/kids_finder.h"
 #include "doc/load_steps.h"
 #include "doc/lookup.h"
 #include "doc/obj_type.h"
+#include "doc/type_finder.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -24,30 +26,12 @@ int type_of(const document& doc, const obj_entry& e) {
                     e.in_objstm ? e.bytes_len : 0);
 }
 
-// Skips the inline dictionary whose "<<" is at i (nested pairs counted,
-// strings not recognised) and the one byte after its closing ">>".
-std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int64_t end) {
-    std::int64_t depth = 0;
-    while (i < end) {
-        if (i + 1 < end && buf[i] == '<' && buf[i + 1] == '<') {
-            ++depth;
-            i += 2;
-        } else if (i + 1 < end && buf[i] == '>' && buf[i + 1] == '>') {
-            i += 2;
-            if (--depth == 0) return i + 1;
-        } else {
-            ++i;
-        }
-    }
-    return end;
-}
-
-// Appends the kid references of a node's dictionary span to kids. Returns
-// false when the node contributes nothing (no Kids, or an unusable value).
+// Appends the kid references of a node's dictionary span to kids; none when
+// the node has no Kids or an unusable value.
 // kids_hits answers the search for a direct object's span (which ends at a
 // whole-word keyword or the file's end); compressed objects are searched in
-// their own bytes.
-void collect_kids(const dict_span& sp, bool compressed, const name_positions& kids_hits,
+// their own bytes. The references themselves come from finder.
+void collect_kids(const dict_span& sp, bool compressed, const name_positions& kids_hits, kids_finder* finder,
                   std::vector<std::int64_t>* kids) {
     const std::uint8_t* buf = sp.buf;
     const std::int64_t end = sp.end;
@@ -61,30 +45,7 @@ void collect_kids(const dict_span& sp, bool compressed, const name_positions& ki
     } else if (!is_digit(buf[i])) {
         return;
     }
-    int collected = 0;
-    while (i < end && buf[i] != ']' && collected < kMaxKids) {
-        const std::uint8_t c = buf[i];
-        if (c == '<' && i + 1 < end && buf[i + 1] == '<') {
-            i = skip_inline_dict(buf, i, end);
-            continue;
-        }
-        if (!is_word(c)) {
-            ++i;
-            continue;
-        }
-        std::uint64_t v = 0;
-        std::int64_t j = i;
-        while (j < end && is_digit(buf[j])) v = v * 10 + static_cast<std::uint64_t>(buf[j++] - '0');
-        parse_int_at(buf, end, &j);
-        j = skip_ws(buf, j, end);
-        if (j < end && buf[j] == 'R' && (j + 1 == end || !is_word(buf[j + 1]))) {
-            kids->push_back(static_cast<std::int64_t>(v));
-            ++collected;
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
+    finder->collect(buf, i, end, compressed, kMaxKids, kids);
 }
 
 struct frame {
@@ -103,6 +64,9 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
     // Spans of direct nodes may overlap without limit (many dictionaries
     // before one endobj), so /Kids is found from one pass over the file.
     const name_positions kids_hits = collect_name(doc->data, doc->len, "Kids");
+    // The same holds for the top-level /Type search of each node's type.
+    type_finder types_of(*doc);
+    kids_finder kid_refs(*doc);
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -111,7 +75,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         const obj_entry* e = doc->objs.count > 0 ? find_obj(doc->objs, num) : nullptr;
         if (!e) return -1;
         std::int8_t& known = types[static_cast<std::size_t>(e - doc->objs.items)];
-        if (known < 0) known = static_cast<std::int8_t>(type_of(*doc, *e));
+        if (known < 0) known = static_cast<std::int8_t>(types_of.type_of(*e));
         const int type = known;
         if (type == kObjPage) {
             pagevec_push(&doc->pages, page_entry{num});
@@ -125,7 +89,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         dict_span sp;
         if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
         const std::size_t first = kids.size();
-        collect_kids(sp, e->in_objstm != 0, kids_hits, &kids);
+        collect_kids(sp, e->in_objstm != 0, kids_hits, &kid_refs, &kids);
         if (kids.size() == first) return 0;
         stack.push_back({first, first});
         return 1;

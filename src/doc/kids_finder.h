@@ -1,0 +1,48 @@
+// The kid references of page-tree nodes' Kids arrays, collected without
+// reading the same bytes again for each node.
+//
+// Direct nodes' dictionary spans can overlap without limit: a Kids array
+// that never closes runs on over the dictionaries of deeper nodes (skipped
+// as inline dictionaries) to one far endobj, and each node's scan would
+// read the rest of the file. The scan and the inline-dictionary skip both
+// move from position to position by rules that depend only on the position
+// and the span's end, so scans of spans sharing an end go the same way once
+// they meet: each position is read once, and later scans look up what lies
+// ahead of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+class kids_finder {
+public:
+    explicit kids_finder(const document& doc);
+    ~kids_finder();
+    kids_finder(const kids_finder&) = delete;
+    kids_finder& operator=(const kids_finder&) = delete;
+
+    // Collects into kids the references of a Kids array whose content
+    // starts at i in buf[..end), stopping at a "]", at end or after max_kids
+    // references. compressed tells that buf is an object's own bytes (such
+    // spans are never shared) rather than the file.
+    void collect(const std::uint8_t* buf, std::int64_t i, std::int64_t end, bool compressed, int max_kids,
+                 std::vector<std::int64_t>* kids);
+
+private:
+    struct paths;
+    struct group {
+        std::int64_t first_start = 0;  // the smallest dict_pos with this end
+        std::int64_t count = 0;
+        std::unique_ptr<paths> walk;
+    };
+    const document& doc_;
+    std::unordered_map<std::int64_t, group> by_end_;
+};
+
+}  // namespace lectern

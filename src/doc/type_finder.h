@@ -1,0 +1,44 @@
+// obj_type for every object of one file, without reading the same bytes
+// again for each object.
+//
+// Direct objects' dictionary spans can overlap without limit (many
+// dictionaries before one far endobj), and each type search walks its span
+// to the first qualifying top-level /Type. For a fixed span end the walk is
+// a chain of tokens whose successors depend only on their positions, not on
+// the nesting depth; only whether a /Type counts depends on the depth. So
+// the spans sharing an end are answered from one recorded chain: its
+// dictionary openings and closings and its /Type names, with the depth
+// before each. A walk that lands on the chain finds its first qualifying
+// /Type by lookup instead of by walking.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+class type_finder {
+public:
+    explicit type_finder(const document& doc);
+    ~type_finder();
+    type_finder(const type_finder&) = delete;
+    type_finder& operator=(const type_finder&) = delete;
+
+    // The same answer as obj_type for entry e of the document.
+    int type_of(const obj_entry& e);
+
+private:
+    struct chain;
+    struct group {
+        std::int64_t first_start = 0;  // the smallest dict_pos with this end
+        std::int64_t count = 0;
+        std::unique_ptr<chain> walk;
+    };
+    const document& doc_;
+    std::unordered_map<std::int64_t, group> by_end_;
+};
+
+}  // namespace lectern

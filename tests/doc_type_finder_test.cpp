@@ -1,0 +1,62 @@
+// type_finder against obj_type on random byte soups where many dictionary
+// spans share an end: every answer must be the plain search's, whatever the
+// order of the questions and however often one is asked.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc/obj_type.h"
+#include "doc/type_finder.h"
+
+namespace lectern {
+namespace {
+
+std::string random_soup(std::mt19937& rng) {
+    static const char* const pieces[] = {"<<", ">>", "<", ">", "(", ")", "\\", "%", "\n", "\r", " ",
+                                         "/Type", "/Type", "/Type ", "/Types", "/Page", "/Pages", "/PageX",
+                                         "/Type/Page", "/Type /Pages", "/Type/Font", "/", "Type", "x", "<<>>",
+                                         "<ab>", "(a)", "(a(b)c)", "/Type(", "<</Type/Catalog>>"};
+    const int n = 1 + static_cast<int>(rng() % 120);
+    std::string s;
+    for (int k = 0; k < n; ++k) s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    return s;
+}
+
+TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4000; ++round) {
+        const std::string soup = random_soup(rng);
+        const auto len = static_cast<std::int64_t>(soup.size());
+        std::vector<std::int64_t> ends = {len};
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k) ends.push_back(static_cast<std::int64_t>(rng() % (soup.size() + 1)));
+        std::vector<obj_entry> items;
+        for (int k = 1 + static_cast<int>(rng() % 12); k > 0; --k) {
+            obj_entry e;
+            e.num = k;
+            e.dict_pos = rng() % 8 == 0 ? -1 : static_cast<std::int64_t>(rng() % soup.size());
+            const std::int64_t end = ends[rng() % ends.size()];
+            if (rng() % 3 == 0) e.stream_pos = end;
+            else if (end < len || rng() % 2) e.endobj_pos = end;
+            items.push_back(e);
+        }
+        document doc;
+        doc.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(soup.data()));
+        doc.len = len;
+        doc.objs.items = items.data();
+        doc.objs.count = static_cast<std::int32_t>(items.size());
+        type_finder finder(doc);
+        for (int q = 0; q < 2 * doc.objs.count; ++q) {
+            const obj_entry& e = items[rng() % items.size()];
+            const int want = obj_type(doc.data, doc.len, e, nullptr, 0);
+            ASSERT_EQ(finder.type_of(e), want) << "round " << round << " dict_pos " << e.dict_pos << " stream_pos "
+                                               << e.stream_pos << " endobj_pos " << e.endobj_pos << "\n" << soup;
+        }
+        doc.data = nullptr;  // borrowed; nothing here is freed through the document
+        doc.objs.items = nullptr;
+    }
+}
+
+}  // namespace
+}  // namespace lectern
