@@ -1,6 +1,7 @@
 #include "doc/kids_finder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
@@ -186,17 +187,7 @@ struct kids_finder::paths {
     }
 };
 
-kids_finder::kids_finder(const document& doc) : doc_(doc) {
-    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
-        const obj_entry& e = doc.objs.items[i];
-        if (e.in_objstm || e.dict_pos < 0) continue;
-        const std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-        if (e.dict_pos >= end) continue;
-        group& g = by_end_[end];
-        if (g.count == 0 || e.dict_pos < g.first_start) g.first_start = e.dict_pos;
-        ++g.count;
-    }
-}
+kids_finder::kids_finder(const document& doc) : doc_(doc), by_end_(group_spans_by_end<paths>(doc)) {}
 
 kids_finder::~kids_finder() = default;
 
@@ -205,7 +196,7 @@ void kids_finder::collect(const std::uint8_t* buf, std::int64_t i, std::int64_t 
     auto it = compressed ? by_end_.end() : by_end_.find(end);
     if (it != by_end_.end() && it->second.count >= 2 && i >= it->second.first_start && end <= doc_.len &&
         end - it->second.first_start < INT32_MAX) {
-        group& g = it->second;
+        span_group<paths>& g = it->second;
         if (!g.walk) g.walk = std::make_unique<paths>(buf, g.first_start, end);
         g.walk->collect(i, max_kids, kids);
         return;

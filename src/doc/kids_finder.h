@@ -12,11 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/span_groups.h"
 
 namespace lectern {
 
@@ -36,13 +35,8 @@ public:
 
 private:
     struct paths;
-    struct group {
-        std::int64_t first_start = 0;  // the smallest dict_pos with this end
-        std::int64_t count = 0;
-        std::unique_ptr<paths> walk;
-    };
     const document& doc_;
-    std::unordered_map<std::int64_t, group> by_end_;
+    span_groups<paths> by_end_;
 };
 
 }  // namespace lectern

@@ -1,6 +1,7 @@
 #include "doc/type_finder.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -223,18 +224,7 @@ struct type_finder::chain {
     }
 };
 
-type_finder::type_finder(const document& doc) : doc_(doc) {
-    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
-        const obj_entry& e = doc.objs.items[i];
-        if (e.in_objstm || e.dict_pos < 0) continue;
-        std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-        if (end > doc.len) end = doc.len;
-        if (e.dict_pos >= end) continue;
-        group& g = by_end_[end];
-        if (g.count == 0 || e.dict_pos < g.first_start) g.first_start = e.dict_pos;
-        ++g.count;
-    }
-}
+type_finder::type_finder(const document& doc) : doc_(doc), by_end_(group_spans_by_end<chain>(doc)) {}
 
 type_finder::~type_finder() = default;
 
@@ -242,13 +232,12 @@ int type_finder::type_of(const obj_entry& e) {
     const std::uint8_t* bytes = e.in_objstm ? e.bytes : nullptr;
     const std::int64_t bytes_len = e.in_objstm ? e.bytes_len : 0;
     if (e.in_objstm || e.dict_pos < 0) return obj_type(doc_.data, doc_.len, e, bytes, bytes_len);
-    std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : doc_.len;
-    if (end > doc_.len) end = doc_.len;
+    const std::int64_t end = direct_span_end(doc_, e);
     auto it = by_end_.find(end);
     // A span shared with no other is walked once anyway.
     if (it == by_end_.end() || it->second.count < 2 || !doc_.data)
         return obj_type(doc_.data, doc_.len, e, bytes, bytes_len);
-    group& g = it->second;
+    span_group<chain>& g = it->second;
     if (!g.walk) g.walk = std::make_unique<chain>(doc_.data, g.first_start, end);
     return g.walk->type_from(e.dict_pos);
 }

@@ -13,10 +13,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 
 #include "doc/document.h"
+#include "doc/span_groups.h"
 
 namespace lectern {
 
@@ -32,13 +31,8 @@ public:
 
 private:
     struct chain;
-    struct group {
-        std::int64_t first_start = 0;  // the smallest dict_pos with this end
-        std::int64_t count = 0;
-        std::unique_ptr<chain> walk;
-    };
     const document& doc_;
-    std::unordered_map<std::int64_t, group> by_end_;
+    span_groups<chain> by_end_;
 };
 
 }  // namespace lectern

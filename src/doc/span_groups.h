@@ -1,0 +1,45 @@
+// Direct objects grouped by where their dictionary spans end. Spans that
+// share an end can be answered from one walk over the bytes from the first
+// of them to that end, built when first asked for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+template <typename Walk>
+struct span_group {
+    std::int64_t first_start = 0;  // the smallest dict_pos with this end
+    std::int64_t count = 0;
+    std::unique_ptr<Walk> walk;
+};
+
+template <typename Walk>
+using span_groups = std::unordered_map<std::int64_t, span_group<Walk>>;
+
+// Where a direct object's dictionary span ends, within the file.
+inline std::int64_t direct_span_end(const document& doc, const obj_entry& e) {
+    const std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : doc.len;
+    return end < doc.len ? end : doc.len;
+}
+
+template <typename Walk>
+span_groups<Walk> group_spans_by_end(const document& doc) {
+    span_groups<Walk> groups;
+    for (std::int32_t i = 0; i < doc.objs.count; ++i) {
+        const obj_entry& e = doc.objs.items[i];
+        if (e.in_objstm || e.dict_pos < 0) continue;
+        const std::int64_t end = direct_span_end(doc, e);
+        if (e.dict_pos >= end) continue;
+        span_group<Walk>& g = groups[end];
+        if (g.count == 0 || e.dict_pos < g.first_start) g.first_start = e.dict_pos;
+        ++g.count;
+    }
+    return groups;
+}
+
+}  // namespace lectern
