@@ -1,7 +1,7 @@
-// Pages sharing one large font, or one large Font dictionary: the
-// whole-document text, whose pages share a font cache, against extracting
-// every page without one (the font and its ToUnicode map, or the Font
-// dictionary, read again for every page).
+// Pages sharing one large font, one large Font dictionary or one large
+// XObject dictionary: the whole-document text, whose pages share a font
+// cache, against extracting every page without one (the font and its
+// ToUnicode map, or the dictionary, read again for every page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,6 +90,34 @@ const std::string& large_font_dict_file() {
     return path;
 }
 
+// 10,000 pages that inherit an XObject dictionary of about 1 MB: 40,000
+// entries that name no object, then one form; each page paints it once.
+const std::string& large_xobject_dict_file() {
+    static const std::string path = [] {
+        std::string dict = "<< ";
+        for (int k = 0; k < 40000; ++k) dict += "/Junk" + std::to_string(k) + " /Name ";
+        dict += "/Fm1 6 0 R >>";
+        pdf_builder b;
+        b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        std::string kids;
+        for (int p = 0; p < kPages; ++p) kids += std::to_string(100 + 2 * p) + " 0 R ";
+        b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) +
+                        " /Resources << /Font << /F1 3 0 R >> /XObject 5 0 R >> >>");
+        b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        b.object(5, dict);
+        b.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 600 800]",
+                 "BT /F1 10 Tf 72 650 Td (form text) Tj ET");
+        for (int p = 0; p < kPages; ++p) {
+            b.object(100 + 2 * p, "<< /Type /Page /Parent 2 0 R /Contents " +
+                                      std::to_string(101 + 2 * p) + " 0 R >>");
+            b.stream(101 + 2 * p, "", "BT /F1 10 Tf 72 700 Td (Page " + std::to_string(p) +
+                                          ") Tj ET /Fm1 Do");
+        }
+        return b.write(lectern::test::temp_dir() / "xobject-dict-bench.pdf");
+    }();
+    return path;
+}
+
 void extract_all_cached(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         char* text = lectern::extract_pages_range(path.c_str(), nullptr);
@@ -132,6 +160,16 @@ void BM_LargeFontDictPerPage(benchmark::State& state) {
     extract_all_per_page(state, large_font_dict_file());
 }
 BENCHMARK(BM_LargeFontDictPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LargeXObjectDictCached(benchmark::State& state) {
+    extract_all_cached(state, large_xobject_dict_file());
+}
+BENCHMARK(BM_LargeXObjectDictCached)->Unit(benchmark::kMillisecond);
+
+void BM_LargeXObjectDictPerPage(benchmark::State& state) {
+    extract_all_per_page(state, large_xobject_dict_file());
+}
+BENCHMARK(BM_LargeXObjectDictPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

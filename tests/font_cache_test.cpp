@@ -29,7 +29,8 @@ struct heap_text {
 
 struct cache_figures {
     std::int32_t fonts = 0;
-    std::int32_t dicts = 0;  // resource dictionaries whose Font rows are kept
+    std::int32_t dicts = 0;  // resource dictionaries whose Font or XObject rows are kept
+    std::int32_t xobject_dicts = 0;  // of which XObject rows
     std::int64_t table_bytes = 0;
 };
 
@@ -59,6 +60,8 @@ cache_figures expect_same_text(const std::string& path) {
     }
     fig.fonts = fonts.cache.count;
     fig.dicts = fonts.cache.dict_count;
+    for (std::int32_t i = 0; i < fonts.cache.dict_count; ++i)
+        fig.xobject_dicts += fonts.cache.dicts[i].kind == lectern::pair_kind::xobject;
     fig.table_bytes = fonts.cache.table_bytes;
     heap_text all{lectern::extract_pages_range(path.c_str(), nullptr)};
     EXPECT_EQ(all.str(), joined) << path << " whole document";
@@ -254,6 +257,50 @@ TEST(FontCache, SameTextOnGeneratedDocuments) {
         const cache_figures fig = expect_same_text(r.path);
         EXPECT_EQ(fig.fonts, r.fonts);
     }
+}
+
+// XObject rows kept for the call: forms found through shared, inherited,
+// inline and referenced XObject dictionaries give the text each page gives
+// alone, and each dictionary's rows are kept once.
+TEST(FontCache, SameTextThroughSharedXObjectRows) {
+    pdf_builder b;
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 500 500]";
+    b.object(10, simple_font("a"));
+    b.object(11, simple_font("b"));
+    b.object(12, simple_font("c"));
+    // 30 and 32 show text; 31 paints 30 through its own inline XObject
+    // dictionary, and 33 paints 31 through a referenced one (forms in forms).
+    b.stream(30, form + " /Resources << /Font << " + font_entry("F1", 11) + ">> >>",
+             show("F1", "AB", 600));
+    b.stream(31, form + " /Resources << /XObject << /In 30 0 R >> >>", show("F1", "A", 560) + "/In Do\n");
+    b.stream(32, form, show("F1", "BA", 540));
+    b.object(40, "<< /Nest 31 0 R >>");
+    b.stream(33, form + " /Resources << /Font << " + font_entry("F1", 12) + ">> /XObject 40 0 R >>",
+             "/Nest Do\n" + show("F1", "BB", 520));
+    // Inherited from the root: a dictionary by reference, whose first row
+    // for X wins over the second; 130 rows, beyond the 128 read.
+    std::string shared = "<< /X 30 0 R /Y 31 0 R /X 32 0 R ";
+    for (int k = 0; k < 126; ++k) shared += "/Pad" + std::to_string(k) + " 32 0 R ";
+    shared += "/Late 30 0 R >>";
+    b.object(41, shared);
+    // One Resources object shared by two pages: a /Type /XObject value
+    // stands before the XObject entry.
+    b.object(42, "<< /Type /XObject /Font << " + font_entry("F1", 10) + ">> /XObject << /X 32 0 R /N 33 0 R >> >>");
+    const std::string all_names = "/X Do\n/Y Do\n/N Do\n/Late Do\n/Pad0 Do\n/Missing Do\n";
+    std::vector<page_def> pages = {
+        {"", all_names},
+        {"", "/Y Do\n/X Do\n"},
+        {"/Resources 42 0 R", all_names},
+        {"/Resources 42 0 R", "/N Do\n/X Do\n"},
+        {"/Resources << /Font << " + font_entry("F1", 10) + ">> /XObject << /X 31 0 R /N 33 0 R >> >>", all_names},
+        {"/Resources << /XObject << /Y 30 0 R >> >>", "/Y Do\n/Missing Do\n"},
+        {"", "/Late Do\n/Missing Do\n"},
+    };
+    add_pages(b, pages, "/Resources << /Font << " + font_entry("F1", 10) + ">> /XObject 41 0 R >>");
+    const cache_figures fig = expect_same_text(b.write(temp_dir() / "cache-xobjects.pdf"));
+    // The root's Resources, 42, two pages' own, and those of forms 30 (no
+    // rows), 31 and 33.
+    EXPECT_EQ(fig.xobject_dicts, 7);
 }
 
 // Beyond the budget fonts are parsed per page, with the same text: 300

@@ -1,5 +1,6 @@
 // The fonts of one call, looked up by their entry in the object index, and
-// the Font rows of its resource dictionaries, by where the dictionary lies.
+// the Font and XObject rows of its resource dictionaries, by where the
+// dictionary lies.
 #include "page/font_cache.h"
 
 #include <cstdlib>
@@ -57,17 +58,18 @@ std::int32_t find_font(const font_cache& c, std::int64_t entry, std::int32_t* fr
     return -1;
 }
 
-std::uint64_t dict_key(const std::uint8_t* buf, std::int64_t end, std::int64_t start) {
+std::uint64_t dict_key(const std::uint8_t* buf, std::int64_t end, std::int64_t start,
+                       pair_kind kind) {
     const auto b = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buf));
     return b ^ (static_cast<std::uint64_t>(start) * 0x100000001B3ull) ^
-           (static_cast<std::uint64_t>(end) << 29);
+           (static_cast<std::uint64_t>(end) << 29) ^ static_cast<std::uint64_t>(kind);
 }
 
 std::int32_t find_dict(const font_cache& c, const std::uint8_t* buf, std::int64_t end,
-                       std::int64_t start, std::int32_t* free_slot) {
+                       std::int64_t start, pair_kind kind, std::int32_t* free_slot) {
     *free_slot = -1;
     if (!c.dict_slots) return -1;
-    for (std::int32_t s = slot_of(dict_key(buf, end, start)), n = 0; n < kSlots;
+    for (std::int32_t s = slot_of(dict_key(buf, end, start, kind)), n = 0; n < kSlots;
          s = next_slot(s), ++n) {
         const std::int32_t i = c.dict_slots[s];
         if (i < 0) {
@@ -75,7 +77,7 @@ std::int32_t find_dict(const font_cache& c, const std::uint8_t* buf, std::int64_
             return -1;
         }
         const font_pairs& d = c.dicts[i];
-        if (d.buf == buf && d.end == end && d.start == start) return i;
+        if (d.buf == buf && d.end == end && d.start == start && d.kind == kind) return i;
     }
     return -1;
 }
@@ -148,28 +150,28 @@ bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
 
 const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
                                         const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start) {
+                                        std::int64_t end, std::int64_t start, pair_kind kind) {
     if (!made_for(c, data, objs)) return nullptr;
     std::int32_t free_slot = -1;
-    const std::int32_t i = find_dict(*c, buf, end, start, &free_slot);
+    const std::int32_t i = find_dict(*c, buf, end, start, kind, &free_slot);
     return i >= 0 ? &c->dicts[i] : nullptr;
 }
 
 void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
                            const std::uint8_t* buf, std::int64_t end, std::int64_t start,
                            const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows) {
+                           int rows, pair_kind kind) {
     if (!made_for(c, data, objs) || rows < 0 || rows > kNameRefRows) return;
     if (!c->dict_slots && !(c->dict_slots = new_slots())) return;
     std::int32_t free_slot = -1;
-    if (find_dict(*c, buf, end, start, &free_slot) >= 0 || free_slot < 0) return;
+    if (find_dict(*c, buf, end, start, kind, &free_slot) >= 0 || free_slot < 0) return;
     const auto n = static_cast<std::size_t>(rows);
     const std::int64_t bytes =
         static_cast<std::int64_t>(n * (sizeof names[0] + sizeof numbers[0]));
     if (bytes > kFontCacheMaxBytes - c->table_bytes ||
         !grow(&c->dicts, c->dict_count, &c->dict_cap, kFontCacheMaxDicts))
         return;
-    font_pairs d{buf, end, start, rows, nullptr, nullptr};
+    font_pairs d{buf, end, start, kind, rows, nullptr, nullptr};
     if (rows > 0) {
         d.names = static_cast<char(*)[kNameRefNameSize]>(std::malloc(n * sizeof names[0]));
         d.numbers = static_cast<std::int64_t*>(std::malloc(n * sizeof numbers[0]));

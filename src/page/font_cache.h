@@ -22,12 +22,17 @@ struct font_cache_item {
     font_info font;           // tables owned by the cache
 };
 
-// The rows that load_fonts_from read for the resource dictionary at
-// buf[start..end).
+// Which key of a resource dictionary a row set was read from: one
+// dictionary may have rows of both kept.
+enum class pair_kind : std::uint8_t { font, xobject };
+
+// The rows that load_fonts_from (or, for pair_kind::xobject,
+// read_xobject_pairs) read for the resource dictionary at buf[start..end).
 struct font_pairs {
     const std::uint8_t* buf = nullptr;
     std::int64_t end = 0;
     std::int64_t start = 0;
+    pair_kind kind = pair_kind::font;
     std::int32_t rows = 0;
     char (*names)[kNameRefNameSize] = nullptr;  // std::malloc block of rows; owned
     std::int64_t* numbers = nullptr;            // std::malloc block of rows; owned
@@ -44,7 +49,7 @@ struct font_cache {
     font_pairs* dicts = nullptr;         // std::malloc block; owned
     std::int32_t dict_count = 0;
     std::int32_t dict_cap = 0;
-    std::int32_t* dict_slots = nullptr;  // hash of (buf, end, start) -> dict, -1 free; owned
+    std::int32_t* dict_slots = nullptr;  // hash of (buf, end, start, kind) -> dict, -1 free; owned
     std::int64_t table_bytes = 0;        // bytes of the fonts' tables and the rows
 };
 
@@ -60,18 +65,20 @@ void font_cache_free(font_cache* c);
 bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
                      const objvec& objs, const obj_entry& e, font_info* f);
 
-// The rows kept for the resource dictionary at buf[start..end) of the
-// document (data, objs), or null.
+// The rows of the given kind kept for the resource dictionary at
+// buf[start..end) of the document (data, objs), or null.
 const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
                                         const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start);
+                                        std::int64_t end, std::int64_t start,
+                                        pair_kind kind = pair_kind::font);
 
 // Keeps a copy of the rows read for that dictionary; when the cache has no
-// room they are not kept (and are read again next time, the same).
+// room they are not kept (and are read again next time, the same). Font and
+// XObject rows share the dictionary and byte budgets.
 void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
                            const std::uint8_t* buf, std::int64_t end, std::int64_t start,
                            const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows);
+                           int rows, pair_kind kind = pair_kind::font);
 
 // A cache for the pages of one call, freed when it goes out of scope.
 struct scoped_font_cache {

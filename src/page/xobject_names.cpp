@@ -5,6 +5,7 @@
 
 #include "doc/lookup.h"
 #include "page/dict_read.h"
+#include "page/font_cache.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -40,7 +41,22 @@ void xobject_tables_fill(page_ctx* ctx) {
         if (ctx->xobject_tables[i]) continue;
         auto* t = static_cast<xobject_pairs*>(std::malloc(sizeof(xobject_pairs)));
         if (!t) return;
-        t->count = read_xobject_pairs(ctx, ctx->res[i], t->names, t->numbers);
+        const res_dict& r = ctx->res[i];
+        // A dictionary inherited by many pages is read once per call.
+        if (const font_pairs* kept = font_cache_find_pairs(ctx->cache, ctx->data, *ctx->objs,
+                                                           r.buf, r.end, r.off,
+                                                           pair_kind::xobject)) {
+            t->count = kept->rows;
+            const auto n = static_cast<std::size_t>(kept->rows);
+            if (n > 0) {
+                std::memcpy(t->names, kept->names, n * sizeof t->names[0]);
+                std::memcpy(t->numbers, kept->numbers, n * sizeof t->numbers[0]);
+            }
+        } else {
+            t->count = read_xobject_pairs(ctx, r, t->names, t->numbers);
+            font_cache_keep_pairs(ctx->cache, ctx->data, *ctx->objs, r.buf, r.end, r.off,
+                                  t->names, t->numbers, t->count, pair_kind::xobject);
+        }
         for (int k = 0; k < t->count; ++k) t->hash[k] = xobject_name_hash(t->names[k]);
         ctx->xobject_tables[i] = t;
     }

@@ -1,6 +1,7 @@
 // The XObject names of each resource dictionary of a page, read once. A
 // page may paint forms many thousands of times; reading the XObject
-// dictionary afresh for every Do would cost its whole size each time.
+// dictionary afresh for every Do would cost its whole size each time. With
+// the call's cache the rows are read once for all pages that share them.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,9 @@ struct xobject_pairs {
 int read_xobject_pairs(const page_ctx* ctx, const res_dict& r, char (*names)[kNameRefNameSize],
                        std::int64_t* numbers);
 
-// Makes sure every res entry has its table (entries whose table cannot be
-// allocated are left without one and read afresh by the lookup).
+// Makes sure every res entry has its table, taking the rows from ctx->cache
+// when it has them (entries whose table cannot be allocated are left
+// without one and read afresh by the lookup).
 void xobject_tables_fill(page_ctx* ctx);
 
 // The object number of name in one table, or -1.
