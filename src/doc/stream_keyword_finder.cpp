@@ -155,12 +155,41 @@ struct stream_keyword_finder::impl {
             if (t < 0 || t + 1 >= len) return {tok::fail, 0};
             return {tok::other, t + 1};
         }
-        return {tok::other, x + 1};
+        return {tok::other, plain_run_end(x)};
     }
+
+    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
+    // walk, so a run of them is passed as one token. Walks that enter one
+    // long run at ever earlier bytes (strings closing one by one in a run
+    // of ')') would each scan the run again; the longest run found is
+    // kept, and a scan that reaches its start takes its end.
+    static bool plain(std::uint8_t c) { return c != '<' && c != '>' && c != '('; }
+
+    std::int64_t plain_run_end(std::int64_t x) {
+        if (run_lo <= x && x < run_end) return run_end;
+        std::int64_t y = x;
+        while (y < len && plain(data[y])) {
+            if (y == run_lo && run_lo < run_end) {
+                run_lo = x;
+                return run_end;
+            }
+            ++y;
+        }
+        // Short runs cost little to scan again; keep the longer one.
+        if (y - x >= run_end - run_lo) {
+            run_lo = x;
+            run_end = y;
+        }
+        return y;
+    }
+
+    // Plain bytes [run_lo, run_end); run_end is a '<', '>', '(' or the end.
+    std::int64_t run_lo = 0;
+    std::int64_t run_end = 0;
 };
 
 stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int64_t len)
-    : impl_(new impl{data, len, {}, {}}) {}
+    : impl_(new impl{data, len, {}, {}, 0, 0}) {}
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 
