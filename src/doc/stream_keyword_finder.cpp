@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "doc/plain_runs.h"
 #include "syntax/scan.h"
 
 namespace lectern {
@@ -128,6 +129,7 @@ struct stream_keyword_finder::impl {
     std::int64_t len;
     walk_memo dicts;
     walk_memo strings;
+    plain_runs<bool (*)(std::uint8_t)> runs;
 
     // One token of a literal string: a backslash passes the byte after it.
     step string_step(std::int64_t x) const {
@@ -159,37 +161,13 @@ struct stream_keyword_finder::impl {
     }
 
     // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
-    // walk, so a run of them is passed as one token. Walks that enter one
-    // long run at ever earlier bytes (strings closing one by one in a run
-    // of ')') would each scan the run again; the longest run found is
-    // kept, and a scan that reaches its start takes its end.
+    // walk, so a run of them is passed as one token.
     static bool plain(std::uint8_t c) { return c != '<' && c != '>' && c != '('; }
-
-    std::int64_t plain_run_end(std::int64_t x) {
-        if (run_lo <= x && x < run_end) return run_end;
-        std::int64_t y = x;
-        while (y < len && plain(data[y])) {
-            if (y == run_lo && run_lo < run_end) {
-                run_lo = x;
-                return run_end;
-            }
-            ++y;
-        }
-        // Short runs cost little to scan again; keep the longer one.
-        if (y - x >= run_end - run_lo) {
-            run_lo = x;
-            run_end = y;
-        }
-        return y;
-    }
-
-    // Plain bytes [run_lo, run_end); run_end is a '<', '>', '(' or the end.
-    std::int64_t run_lo = 0;
-    std::int64_t run_end = 0;
+    std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, len); }
 };
 
 stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int64_t len)
-    : impl_(new impl{data, len, {}, {}, 0, 0}) {}
+    : impl_(new impl{data, len, {}, {}, {data, &impl::plain}}) {}
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 
