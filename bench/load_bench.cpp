@@ -125,8 +125,24 @@ void BM_LoadSharedStreamKeyword(benchmark::State& state) {
     load(state, path, static_cast<std::int64_t>(bytes.size()));
 }
 
+// 200,000 headers each opening a string inside a dictionary, all closed by
+// one run of ')' at the end: every string nests all later ones.
+std::string far_closing_strings() {
+    constexpr int n = 200000;
+    std::string f;
+    for (int k = 1; k < n; ++k) f += std::to_string(k) + " 0 obj <</A(";
+    return f + std::string(n, ')') + "/Type/Page>> endobj";
+}
+
+void BM_LoadFarClosingStrings(benchmark::State& state) {
+    static const std::string bytes = far_closing_strings();
+    static const std::string path = temp_file("bench-far-strings.pdf", bytes);
+    load(state, path, static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadFarClosingStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSharedStreamKeyword)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUnclosedDictionaries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadUnclosedStrings)->Unit(benchmark::kMillisecond);

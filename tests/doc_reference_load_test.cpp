@@ -704,5 +704,42 @@ TEST(DocReferenceLoad, MatchesThePlainLoaderOnRunOnPageTrees) {
     }
 }
 
+// Pages whose dictionaries open strings that close only in far runs of
+// ')' (some escaped), so type searches read strings of thousands of bytes.
+std::string far_string_tree_file(std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto num = [&] { return std::to_string(3 + pick(400)); };
+    std::string s = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[";
+    for (int r = 1 + pick(200); r > 0; --r) s += num() + " 0 R ";
+    s += "]>> endobj\n";
+    for (int k = 3 + pick(12); k > 0; --k) {
+        switch (pick(10)) {
+        case 0: case 1: {
+            // A block of headers, each string nesting all later ones.
+            for (int h = 20 + pick(150); h > 0; --h) s += num() + " 0 obj <<(" + (pick(4) ? "\n" : "\\");
+            break;
+        }
+        case 2: s += num() + " 0 obj <<("; break;
+        case 3: s += num() + " 0 obj <</A(\\"; break;
+        case 4: s += std::string(static_cast<std::size_t>(1 + pick(1500)), ')'); break;
+        case 5: s += std::string(static_cast<std::size_t>(1 + pick(600)), '('); break;
+        case 6: s += pick(2) ? " /Type /Page" : " /Type /Pages"; break;
+        case 7: s += pick(2) ? ">>" : "\\)"; break;
+        case 8: s += num() + " 0 obj <</Type/Page>> endobj\n"; break;
+        default: s += " endobj\n"; break;
+        }
+    }
+    return s + (pick(2) ? " endobj\n" : "");
+}
+
+TEST(DocReferenceLoad, MatchesThePlainLoaderOnStringsClosingFarAway) {
+    std::mt19937 rng(91);
+    for (int round = 0; round < 400; ++round) {
+        const std::string file = far_string_tree_file(rng);
+        expect_plain_load(file, "round " + std::to_string(round) + "\n" + file);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace lectern

@@ -21,10 +21,26 @@ std::string random_dicts(std::mt19937& rng, std::size_t n) {
     return s;
 }
 
+// String delimiters, escapes and long runs of them, so strings close far
+// away and dictionary walks enter long plain runs at many points.
+std::string random_strings(std::mt19937& rng, std::size_t n) {
+    static const char* pieces[] = {"(", ")", "\\", "\\(", "\\)", "<<", ">>", "/A(", ")>>", " stream", "x"};
+    static const char runs[] = {'(', ')', '\\', 'x'};
+    std::string s;
+    while (s.size() < n) {
+        if (rng() % 4 == 0)
+            s.append(1 + rng() % 200, runs[rng() % sizeof runs]);
+        else
+            s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    }
+    return s;
+}
+
 TEST(DocStreamKeyword, MatchesTheDirectWalk) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 400; ++round) {
-        const std::string s = random_dicts(rng, 50 + rng() % 3000);
+    for (int round = 0; round < 800; ++round) {
+        const std::size_t n = 50 + rng() % 3000;
+        const std::string s = round % 2 ? random_strings(rng, n) : random_dicts(rng, n);
         const std::int64_t len = static_cast<std::int64_t>(s.size());
         stream_keyword_finder finder(bytes(s), len);
         // In file order, as the scan asks, then some random positions.
@@ -45,6 +61,8 @@ TEST(DocStreamKeyword, HostileNestingStaysExact) {
         {"unclosed strings", "1 0 obj <(\n", ""},
         {"strings closed at the end", "1 0 obj <(\n", std::string(3000, ')') + ">> >> stream"},
         {"single angle brackets", "1 0 obj <\n", "<< >> stream"},
+        {"strings closing in one far run", "1 0 obj <</A(", std::string(3001, ')') + "/Type/Page>> stream"},
+        {"escaped closes in the far run", "1 0 obj <</A(", std::string(3001, ')') + "\\)>> stream"},
     };
     for (const row& r : rows) {
         std::string s;

@@ -24,10 +24,24 @@ std::string random_soup(std::mt19937& rng) {
     return s;
 }
 
-TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
-    std::mt19937 rng(7);
-    for (int round = 0; round < 4000; ++round) {
-        const std::string soup = random_soup(rng);
+// Soups of string delimiters, escapes and long runs of them, so strings
+// nest far and close (or not) thousands of bytes away.
+std::string random_string_soup(std::mt19937& rng) {
+    static const char* const pieces[] = {"<<", ">>", "(", ")", "\\", "\\(", "\\)", "/Type/Page", "/Type/Pages",
+                                         "/Type(", "%", "\n", " ", "<</Type/Catalog>>"};
+    static const char runs[] = {'(', ')', '\\', ' '};
+    const int n = 1 + static_cast<int>(rng() % 60);
+    std::string s;
+    for (int k = 0; k < n; ++k) {
+        if (rng() % 3 == 0) s.append(1 + rng() % 700, runs[rng() % sizeof runs]);
+        else s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    }
+    return s;
+}
+
+// Objects at random starts whose spans end at a few shared ends; every
+// answer, asked in random order and repeatedly, must be obj_type's.
+void expect_answers_of_search(const std::string& soup, std::mt19937& rng, int round) {
         const auto len = static_cast<std::int64_t>(soup.size());
         std::vector<std::int64_t> ends = {len};
         for (int k = static_cast<int>(rng() % 3); k > 0; --k) ends.push_back(static_cast<std::int64_t>(rng() % (soup.size() + 1)));
@@ -55,6 +69,21 @@ TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
         }
         doc.data = nullptr;  // borrowed; nothing here is freed through the document
         doc.objs.items = nullptr;
+}
+
+TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4000; ++round) {
+        expect_answers_of_search(random_soup(rng), rng, round);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(DocTypeFinder, StringsClosingFarAwayAnswerAsTheSearch) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 600; ++round) {
+        expect_answers_of_search(random_string_soup(rng), rng, round);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "doc/plain_runs.h"
 #include "syntax/scan.h"
 
 namespace lectern {
@@ -128,6 +129,7 @@ struct stream_keyword_finder::impl {
     std::int64_t len;
     walk_memo dicts;
     walk_memo strings;
+    plain_runs<bool (*)(std::uint8_t)> runs;
 
     // One token of a literal string: a backslash passes the byte after it.
     step string_step(std::int64_t x) const {
@@ -155,12 +157,17 @@ struct stream_keyword_finder::impl {
             if (t < 0 || t + 1 >= len) return {tok::fail, 0};
             return {tok::other, t + 1};
         }
-        return {tok::other, x + 1};
+        return {tok::other, plain_run_end(x)};
     }
+
+    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
+    // walk, so a run of them is passed as one token.
+    static bool plain(std::uint8_t c) { return c != '<' && c != '>' && c != '('; }
+    std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, len); }
 };
 
 stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int64_t len)
-    : impl_(new impl{data, len, {}, {}}) {}
+    : impl_(new impl{data, len, {}, {}, {data, &impl::plain}}) {}
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 

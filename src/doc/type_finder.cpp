@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doc/obj_type.h"
+#include "doc/plain_runs.h"
 #include "syntax/bytes.h"
 
 namespace lectern {
@@ -81,6 +82,9 @@ step token_at(const std::uint8_t* data, std::int64_t x, std::int64_t limit) {
 // first /Type that counts from m is the first c at or after m with
 // below[c] < m - 1, found in a min-tree over below.
 struct type_finder::chain {
+    // Strings longer than this are not read byte by byte from outside.
+    static constexpr std::int64_t kShortString = 1024;
+
     const std::uint8_t* data = nullptr;
     std::int64_t base = 0;
     std::int64_t limit = 0;
@@ -200,9 +204,18 @@ struct type_finder::chain {
         return answer;
     }
 
+    // Bytes that are one-byte tokens of no meaning to the walk wherever they
+    // stand, so a run of them is passed at once.
+    static bool plain(std::uint8_t c) { return c != '%' && c != '(' && c != '<' && c != '>' && c != '/'; }
+    plain_runs<bool (*)(std::uint8_t)> runs{data, &chain::plain};
+    std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, limit); }
+
     // obj_type's search from start: walked byte by byte until it lands on
-    // the chain, then looked up.
-    int type_from(std::int64_t x) {
+    // the chain, then looked up. Walks from many starts can enter strings
+    // that nest all later ones and close far away; a string not closed
+    // within a short read takes its close from the whole file's table.
+    template <typename Strings>
+    int type_from(std::int64_t x, Strings strings) {
         std::int64_t d = 0;
         for (;;) {
             if (on_chain(x)) {
@@ -210,7 +223,18 @@ struct type_finder::chain {
                 const std::int64_t c = joined(m, d);
                 return c < 0 ? 0 : decide(c);
             }
-            const step st = token_at(data, x, limit);
+            step st{tok::stop, x};
+            if (x < limit && data[x] == '(' && limit - x > kShortString) {
+                st = token_at(data, x, x + kShortString);
+                if (st.kind == tok::stop) {
+                    const std::int64_t q = strings().close_of(x);
+                    st = q < 0 || q >= limit ? step{tok::stop, x} : step{tok::other, q + 1};
+                }
+            } else if (x < limit && plain(data[x])) {
+                st = {tok::other, plain_run_end(x)};
+            } else {
+                st = token_at(data, x, limit);
+            }
             if (st.kind == tok::stop) return 0;
             if (st.kind == tok::open) ++d;
             if (st.kind == tok::close && d > 0) --d;
@@ -239,7 +263,10 @@ int type_finder::type_of(const obj_entry& e) {
         return obj_type(doc_.data, doc_.len, e, bytes, bytes_len);
     span_group<chain>& g = it->second;
     if (!g.walk) g.walk = std::make_unique<chain>(doc_.data, g.first_start, end);
-    return g.walk->type_from(e.dict_pos);
+    return g.walk->type_from(e.dict_pos, [this]() -> const string_closes& {
+        if (!strings_) strings_ = std::make_unique<string_closes>(doc_.data, doc_.len);
+        return *strings_;
+    });
 }
 
 }  // namespace lectern

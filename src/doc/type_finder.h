@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "doc/document.h"
 #include "doc/span_groups.h"
+#include "doc/string_closes.h"
 
 namespace lectern {
 
@@ -33,6 +35,8 @@ private:
     struct chain;
     const document& doc_;
     span_groups<chain> by_end_;
+    // Built when a string walked from outside a chain proves long.
+    std::unique_ptr<string_closes> strings_;
 };
 
 }  // namespace lectern
