@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc/kids_finder.h"
+#include "doc_test_helpers.h"
 
 namespace lectern {
 namespace {
@@ -89,11 +90,7 @@ TEST(DocKidsFinder, CollectsAsThePlainScanOverSharedSpanEnds) {
             e.endobj_pos = end;
             items.push_back(e);
         }
-        document doc;
-        doc.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(soup.data()));
-        doc.len = len;
-        doc.objs.items = items.data();
-        doc.objs.count = static_cast<std::int32_t>(items.size());
+        const document doc = test::view_document(soup, items);
         kids_finder finder(doc);
         for (int q = 0; q < 12; ++q) {
             const std::int64_t i = static_cast<std::int64_t>(rng() % soup.size());
@@ -103,8 +100,6 @@ TEST(DocKidsFinder, CollectsAsThePlainScanOverSharedSpanEnds) {
             ASSERT_EQ(got, plain_kids(soup, i, end, cap))
                 << "round " << round << " from " << i << " to " << end << " cap " << cap << "\n" << soup;
         }
-        doc.data = nullptr;  // borrowed; nothing here is freed through the document
-        doc.objs.items = nullptr;
     }
 }
 

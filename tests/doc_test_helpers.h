@@ -56,4 +56,15 @@ struct loaded_doc {
     }
 };
 
+// A document record that only views bytes and entries the test owns (for
+// the finders, which read data, len and objs); never passed to doc_free.
+inline document view_document(const std::string& bytes, std::vector<obj_entry>& items) {
+    document doc;
+    doc.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    doc.len = static_cast<std::int64_t>(bytes.size());
+    doc.objs.items = items.data();
+    doc.objs.count = static_cast<std::int32_t>(items.size());
+    return doc;
+}
+
 }  // namespace lectern::test

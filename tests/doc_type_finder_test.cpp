@@ -9,6 +9,7 @@
 
 #include "doc/obj_type.h"
 #include "doc/type_finder.h"
+#include "doc_test_helpers.h"
 
 namespace lectern {
 namespace {
@@ -55,11 +56,7 @@ void expect_answers_of_search(const std::string& soup, std::mt19937& rng, int ro
             else if (end < len || rng() % 2) e.endobj_pos = end;
             items.push_back(e);
         }
-        document doc;
-        doc.data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(soup.data()));
-        doc.len = len;
-        doc.objs.items = items.data();
-        doc.objs.count = static_cast<std::int32_t>(items.size());
+        const document doc = test::view_document(soup, items);
         type_finder finder(doc);
         for (int q = 0; q < 2 * doc.objs.count; ++q) {
             const obj_entry& e = items[rng() % items.size()];
@@ -67,8 +64,6 @@ void expect_answers_of_search(const std::string& soup, std::mt19937& rng, int ro
             ASSERT_EQ(finder.type_of(e), want) << "round " << round << " dict_pos " << e.dict_pos << " stream_pos "
                                                << e.stream_pos << " endobj_pos " << e.endobj_pos << "\n" << soup;
         }
-        doc.data = nullptr;  // borrowed; nothing here is freed through the document
-        doc.objs.items = nullptr;
 }
 
 TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
