@@ -1,5 +1,7 @@
 #include "page/dict_read.h"
 
+#include <cstring>
+
 #include "doc/lookup.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
@@ -29,18 +31,18 @@ void res_add(page_ctx* ctx, const res_dict& r) {
     ctx->res[ctx->nres++] = r;
 }
 
-bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out) {
-    if (!ctx->objs || !r.buf) return false;
-    for (std::int64_t k = find_name(r.buf, r.end, r.off, r.end, "Font"); k >= 0;
-         k = find_name(r.buf, r.end, k + 1, r.end, "Font")) {
-        const std::int64_t v = skip_ws(r.buf, k + 5, r.end);
-        if (v >= r.end) return false;
-        if (r.buf[v] == '<') {
-            *out = {r.buf, r.end, v};
+bool dict_under_key(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t start, std::int64_t end,
+                    const char* key, res_dict* out) {
+    if (!ctx->objs || !buf) return false;
+    const auto key_len = static_cast<std::int64_t>(std::strlen(key));
+    for (std::int64_t k = find_name(buf, end, start, end, key); k >= 0; k = find_name(buf, end, k + 1, end, key)) {
+        const std::int64_t v = skip_ws(buf, k + 1 + key_len, end);
+        if (v >= end) return false;
+        if (buf[v] == '<') {
+            *out = {buf, end, v};
             return true;
         }
-        if (!is_digit(r.buf[v])) continue;
-        const std::int64_t n = positive_int_at(r.buf, r.end, v);
+        const std::int64_t n = positive_int_at(buf, end, v);
         if (n <= 0) continue;
         const obj_entry* e = find_obj(*ctx->objs, n);
         dict_span s;
@@ -49,6 +51,13 @@ bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out) {
         return true;
     }
     return false;
+}
+
+bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out) {
+    res_dict d;
+    if (!dict_under_key(ctx, r.buf, r.off, r.end, "Font", &d)) return false;
+    *out = {d.buf, d.end, d.off};
+    return true;
 }
 
 }  // namespace lectern

@@ -32,24 +32,7 @@ bool is_form(const obj_entry& e, const dict_span& span) {
 
 // The form's resource dictionary, when its Resources entry names one.
 bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
-    for (std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Resources");
-         k >= 0; k = find_name(span.buf, span.end, k + 1, span.end, "Resources")) {
-        const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
-        if (v >= span.end) return false;
-        if (span.buf[v] == '<') {
-            *out = {span.buf, span.end, v};
-            return true;
-        }
-        if (!is_digit(span.buf[v])) continue;
-        const std::int64_t n = positive_int_at(span.buf, span.end, v);
-        if (n <= 0) continue;
-        const obj_entry* d = find_obj(*ctx->objs, n);
-        dict_span rs;
-        if (!d || !span_of(ctx->data, ctx->len, *d, &rs)) return false;
-        *out = {rs.buf, rs.end, rs.start};
-        return true;
-    }
-    return false;
+    return dict_under_key(ctx, span.buf, span.start, span.end, "Resources", out);
 }
 
 // load_fonts_from for a form's resources, spared where it cannot add a
