@@ -69,6 +69,9 @@ std::string tj_page(int) {
 
 void run_all(benchmark::State& state, const std::string& path, int pages) {
     for (auto _ : state) {
+        // Each iteration loads the document afresh rather than reusing the
+        // one the thread kept from the last.
+        lectern_cleanup();
         const char* text = lectern_extract_all(path.c_str());
         if (!text) {
             state.SkipWithError(lectern_last_error());
