@@ -15,38 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "generated_docs.h"
 #include "lectern.h"
-#include "pdf_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
-using lectern::test::pdf_builder;
 
-// 1,000 Flate-compressed pages of about 40 lines of prose each, one Helvetica
-// font in the page tree's resources.
+// 1,000 Flate-compressed pages of 40 lines of prose each.
 std::string generated_document() {
-    constexpr int kPages = 1000;
-    pdf_builder b;
-    std::string kids;
-    for (int i = 0; i < kPages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) +
-                    " /Resources << /Font << /F1 3 0 R >> >> >>");
-    b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    for (int i = 0; i < kPages; ++i) {
-        std::string s = "BT /F1 11 Tf 14 TL 72 740 Td\n";
-        for (int line = 0; line < 40; ++line)
-            s += "(Page " + std::to_string(i + 1) + " line " + std::to_string(line) +
-                 ": the quick brown fox jumps over the lazy dog) '\n";
-        s += "ET\n";
-        b.object(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                                 std::to_string(11 + 2 * i) + " 0 R >>");
-        b.flate_stream(11 + 2 * i, "", s);
-    }
-    b.root(1);
-    return b.write(lectern::test::temp_dir() / "page-loop-1000.pdf");
+    return lectern::bench::make_doc("page-loop-1000.pdf", 1000,
+                                    [](int i) { return lectern::bench::prose_page("", i, 40); });
 }
 
 double seconds_since(clock_type::time_point t0) {

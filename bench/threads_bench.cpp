@@ -7,12 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "generated_docs.h"
 #include "lectern.h"
-#include "pdf_builder.h"
 
 namespace {
-
-using lectern::test::pdf_builder;
 
 constexpr int kDocs = 64;
 
@@ -22,26 +20,9 @@ const std::vector<std::string>& documents() {
     static const std::vector<std::string> docs = [] {
         std::vector<std::string> paths;
         for (int d = 0; d < kDocs; ++d) {
-            constexpr int kPages = 40;
-            pdf_builder b;
-            std::string kids;
-            for (int i = 0; i < kPages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-            b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-            b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) +
-                            " /Resources << /Font << /F1 3 0 R >> >> >>");
-            b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
-            for (int i = 0; i < kPages; ++i) {
-                std::string s = "BT /F1 11 Tf 14 TL 72 740 Td\n";
-                for (int line = 0; line < 40; ++line)
-                    s += "(Document " + std::to_string(d) + " page " + std::to_string(i + 1) + " line " +
-                         std::to_string(line) + ": a few words of prose to read) '\n";
-                s += "ET\n";
-                b.object(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * i) +
-                                         " 0 R >>");
-                b.flate_stream(11 + 2 * i, "", s);
-            }
-            b.root(1);
-            paths.push_back(b.write(lectern::test::temp_dir() / ("threads-" + std::to_string(d) + ".pdf")));
+            const std::string tag = "Document " + std::to_string(d) + " ";
+            paths.push_back(lectern::bench::make_doc("threads-" + std::to_string(d) + ".pdf", 40,
+                                                     [&](int i) { return lectern::bench::prose_page(tag, i, 40); }));
         }
         return paths;
     }();
