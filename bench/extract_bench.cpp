@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "generated_docs.h"
 #include "lectern.h"
 #include "pdf_builder.h"
 
@@ -16,37 +17,10 @@ namespace {
 using lectern::test::pdf_builder;
 using lectern::test::temp_dir;
 
-// A document of n pages, page i showing content(i), with font F1
-// (Helvetica) in the root's resources and Flate-compressed content.
-// padding adds that many small unused objects to the index.
-template <typename Content>
-std::string make_doc(const std::string& name, int n, Content content, int padding = 0) {
-    pdf_builder b;
-    std::string kids;
-    for (int i = 0; i < n; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) +
-                    " /Resources << /Font << /F1 3 0 R >> >> >>");
-    b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    for (int i = 0; i < n; ++i) {
-        const int page = 10 + 2 * i;
-        b.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                           std::to_string(page + 1) + " 0 R >>");
-        b.flate_stream(page + 1, "", content(i));
-    }
-    for (int k = 0; k < padding; ++k) b.object(10 + 2 * n + k, "<< /Pad " + std::to_string(k) + " >>");
-    b.root(1);
-    return b.write(temp_dir() / name);
-}
+using lectern::bench::make_doc;
 
 // About 45 lines of prose a page, one Tj per line.
-std::string text_page(int i) {
-    std::string s = "BT /F1 11 Tf 14 TL 72 740 Td\n";
-    for (int line = 0; line < 45; ++line)
-        s += "(Page " + std::to_string(i + 1) + " line " + std::to_string(line) +
-             ": the quick brown fox jumps over the lazy dog again) '\n";
-    return s + "ET\n";
-}
+std::string text_page(int i) { return lectern::bench::prose_page("", i, 45); }
 
 // Every glyph its own array entry with a kerning adjustment, as some
 // typesetters write justified text.
@@ -69,6 +43,9 @@ std::string tj_page(int) {
 
 void run_all(benchmark::State& state, const std::string& path, int pages) {
     for (auto _ : state) {
+        // Each iteration loads the document afresh rather than reusing the
+        // one the thread kept from the last.
+        lectern_cleanup();
         const char* text = lectern_extract_all(path.c_str());
         if (!text) {
             state.SkipWithError(lectern_last_error());

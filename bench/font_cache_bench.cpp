@@ -10,6 +10,7 @@
 
 #include "api/extract.h"
 #include "api/loaded_doc.h"
+#include "lectern.h"
 #include "page/extract.h"
 #include "page/font_cache.h"
 #include "pdf_builder.h"
@@ -120,6 +121,7 @@ const std::string& large_xobject_dict_file() {
 
 void extract_all_cached(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
+        lectern_cleanup();  // a fresh load and an empty cache each time
         char* text = lectern::extract_pages_range(path.c_str(), nullptr);
         benchmark::DoNotOptimize(text);
         std::free(text);

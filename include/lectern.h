@@ -1,8 +1,16 @@
 /* lectern: reads PDF files and gives back their text as UTF-8.
  *
- * Every function that takes a path loads that file afresh and releases it
- * before returning. Calls must not overlap: the last-error text, the returned
- * text and the search answer are process-wide.
+ * Threads: any number of threads may call at the same time. The last-error
+ * text, the returned text and the search answer belong to the calling
+ * thread; each thread sees only its own. A thread's storage is released by
+ * its lectern_cleanup() or when it exits. The library starts no threads and
+ * takes no locks.
+ *
+ * Every function that takes a path reads that whole file. Each thread keeps
+ * the last document it loaded (the file's bytes, its object index and the
+ * fonts parsed so far, about the file's size plus its index) and reuses it
+ * when the next call names the same path and every byte read is unchanged;
+ * results are exactly those of a fresh load. lectern_cleanup() releases it.
  */
 #ifndef LECTERN_H
 #define LECTERN_H
@@ -20,17 +28,20 @@ extern "C" {
 /* Clears the last-error text. Always returns 1. Optional. */
 LECTERN_API int lectern_init(void);
 
-/* Clears the last-error text and frees the text last returned. Optional. */
+/* Clears the calling thread's last-error text, frees the text last returned
+ * to it and releases its kept document. Optional. */
 LECTERN_API void lectern_cleanup(void);
 
-/* The last-error text; never null, "" when nothing is recorded. */
+/* The calling thread's last-error text; never null, "" when nothing is
+ * recorded. */
 LECTERN_API const char *lectern_last_error(void);
 
 /* Number of pages, or -1 on failure. */
 LECTERN_API int lectern_page_count(const char *path);
 
 /* Text of all pages joined by form feeds, or null on failure. The text
- * belongs to the library until the next successful extraction or
+ * belongs to the library until the calling thread's next successful
+ * extraction (this function or lectern_extract_page) or its
  * lectern_cleanup(). */
 LECTERN_API const char *lectern_extract_all(const char *path);
 
@@ -42,7 +53,7 @@ LECTERN_API int lectern_to_file(const char *path, const char *out_path);
 
 /* Pages that contain term, ignoring whitespace and ASCII case, as JSON:
  * {"found":true,"pages":[2,5],"count":2}. Never null; the answer is
- * overwritten by the next call. */
+ * overwritten by the calling thread's next search. */
 LECTERN_API const char *lectern_search(const char *path, const char *term);
 
 #ifdef __cplusplus

@@ -65,6 +65,16 @@ cache_figures expect_same_text(const std::string& path) {
     fig.table_bytes = fonts.cache.table_bytes;
     heap_text all{lectern::extract_pages_range(path.c_str(), nullptr)};
     EXPECT_EQ(all.str(), joined) << path << " whole document";
+    // Calls of the C interface on the same file start from the fonts the
+    // thread kept from the calls before; last page first, so that the fonts
+    // of later pages serve earlier ones.
+    lectern_cleanup();
+    for (std::int32_t i = n; i >= 1; --i) {
+        heap_text plain{lectern::extract_page(d.doc, i - 1, nullptr)};
+        const char* kept = lectern_extract_page(path.c_str(), i);
+        EXPECT_EQ(kept ? std::string(kept) : "<null>", plain.str()) << path << " kept fonts, page " << i;
+    }
+    lectern_cleanup();
     return fig;
 }
 

@@ -5,7 +5,7 @@
 
 namespace lectern {
 
-char g_err[kErrorSize] = {};
+thread_local char g_err[kErrorSize] = {};
 
 void set_error(const char* fmt, ...) {
     std::va_list args;

@@ -7,7 +7,7 @@
 
 #include "api/boundary.h"
 #include "api/error.h"
-#include "api/loaded_doc.h"
+#include "api/kept_doc.h"
 #include "api/result.h"
 #include "lectern.h"
 #include "page/extract.h"
@@ -16,14 +16,6 @@
 
 namespace lectern {
 namespace {
-
-// Hands text to the caller: the previous result is freed only now, so a
-// failing call leaves the text returned earlier valid.
-const char* keep_result(char* text) {
-    std::free(g_result);
-    g_result = text;
-    return text;
-}
 
 // Owns a malloc'd text until it is handed on.
 struct owned_text {
@@ -40,13 +32,13 @@ struct owned_text {
 
 char* extract_pages_range(const char* path, std::int32_t* page_count) {
     if (page_count) *page_count = 0;
-    loaded_doc d;
-    if (d.load(path) != 0) return nullptr;
-    if (!d.doc.has_pages) {
+    kept_doc* k = open_doc(path);
+    if (!k) return nullptr;
+    if (!k->doc.has_pages) {
         set_error("document has no page tree / pages: %s", path);
         return nullptr;
     }
-    const std::int32_t n = d.doc.pages.count;
+    const std::int32_t n = k->doc.pages.count;
     if (page_count) *page_count = n;
 
     strbuf all;
@@ -57,15 +49,15 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
     } owner{&all};
     // A strbuf that cannot grow drops everything it held; the text would
     // then come back cut without a word, so that is a failure instead.
-    auto append = [&all](const char* s, std::uint64_t k) {
+    auto append = [&all](const char* s, std::uint64_t n_bytes) {
         const std::uint64_t before = all.len;
-        buf_bytes(&all, s, k);
-        return all.len == before + k;
+        buf_bytes(&all, s, n_bytes);
+        return all.len == before + n_bytes;
     };
-    // Pages that share fonts parse each of them once.
-    scoped_font_cache fonts(d.doc);
+    // Pages that share fonts parse each of them once, in this call and the
+    // next ones on the same file.
     for (std::int32_t i = 0; i < n; ++i) {
-        owned_text page{extract_page(d.doc, i, &fonts.cache)};
+        owned_text page{extract_page(k->doc, i, &k->fonts)};
         // A page whose text could not be copied counts as empty.
         bool ok = !page.p || append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.
@@ -104,7 +96,7 @@ const char* lectern_extract_all(const char* path) {
             set_error("no pages found in %s", path);
             return nullptr;
         }
-        return keep_result(text.take());
+        return g_result.replace(text.take());
     });
 }
 
@@ -118,20 +110,19 @@ const char* lectern_extract_page(const char* path, int page) {
             set_error("page number must be >= 1 (got %d)", page);
             return nullptr;
         }
-        loaded_doc d;
-        if (d.load(path) != 0) return nullptr;
-        const int count = d.doc.has_pages ? d.doc.pages.count : 0;
+        kept_doc* k = open_doc(path);
+        if (!k) return nullptr;
+        const int count = k->doc.has_pages ? k->doc.pages.count : 0;
         if (count < page) {
             set_error("page %d out of range (document has %d pages)", page, count);
             return nullptr;
         }
-        owned_text text{extract_page(d.doc, page - 1)};
-        d.release();
+        owned_text text{extract_page(k->doc, page - 1, &k->fonts)};
         if (!text.p) {
             set_error("out of memory");
             return nullptr;
         }
-        return keep_result(text.take());
+        return g_result.replace(text.take());
     });
 }
 
@@ -141,8 +132,9 @@ int lectern_to_file(const char* path, const char* out_path) {
             set_error("NULL path argument");
             return 0;
         }
-        // The document is released before the output is opened, so out_path
-        // may name the input file.
+        // The text is complete and the kept document holds its own copy of
+        // the bytes before the output is opened, so out_path may name the
+        // input file.
         owned_text text{extract_pages_range(path, nullptr)};
         if (!text.p) return 0;
         std::FILE* f = std::fopen(out_path, "wb");

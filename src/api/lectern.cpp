@@ -2,17 +2,15 @@
 // live in extract.cpp, the search in search.cpp.
 #include "lectern.h"
 
-#include <cstdlib>
-
 #include "api/boundary.h"
 #include "api/error.h"
-#include "api/loaded_doc.h"
+#include "api/kept_doc.h"
 #include "api/result.h"
 
 using namespace lectern;
 
 namespace lectern {
-char* g_result = nullptr;
+thread_local result_text g_result;
 }
 
 extern "C" {
@@ -24,21 +22,21 @@ int lectern_init(void) {
 
 void lectern_cleanup(void) {
     clear_error();
-    std::free(g_result);
-    g_result = nullptr;
+    g_result.replace(nullptr);
+    drop_kept_doc();
 }
 
 const char* lectern_last_error(void) { return g_err; }
 
 int lectern_page_count(const char* path) {
     return guarded(-1, [&] {
-        loaded_doc d;
-        if (d.load(path) != 0) return -1;
-        if (!d.doc.has_pages) {
+        const kept_doc* k = open_doc(path);
+        if (!k) return -1;
+        if (!k->doc.has_pages) {
             set_error("no pages found in %s", path);
             return -1;
         }
-        return static_cast<int>(d.doc.pages.count);
+        return static_cast<int>(k->doc.pages.count);
     });
 }
 

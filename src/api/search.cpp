@@ -1,5 +1,5 @@
 // The term search: on which pages a term occurs, ignoring white space and
-// ASCII case, answered as JSON in a static buffer.
+// ASCII case, answered as JSON in a buffer of the calling thread.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "api/boundary.h"
 #include "api/error.h"
-#include "api/loaded_doc.h"
+#include "api/kept_doc.h"
 #include "lectern.h"
 #include "page/extract.h"
 #include "page/font_cache.h"
@@ -17,7 +17,7 @@
 namespace lectern {
 
 inline constexpr int kSearchSize = 4096;
-char g_search[kSearchSize] = {};
+thread_local char g_search[kSearchSize] = {};
 
 namespace {
 
@@ -95,9 +95,8 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         }
         if (term[0] == '\0') return g_search;
 
-        loaded_doc d;
-        if (d.load(path) != 0) return g_search;
-        if (!d.doc.has_pages) return g_search;
+        kept_doc* k = open_doc(path);
+        if (!k || !k->doc.has_pages) return g_search;
 
         char needle[kMaxTermBytes + 1];
         std::size_t term_len = strnlen(term, kMaxTermBytes);
@@ -107,9 +106,8 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
 
         std::int64_t hits[kMaxHits];
         int nhits = 0;
-        scoped_font_cache fonts(d.doc);
-        for (std::int32_t i = 0; i < d.doc.pages.count && nhits < kMaxHits; ++i) {
-            page_text page{extract_page(d.doc, i, &fonts.cache)};
+        for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
+            page_text page{extract_page(k->doc, i, &k->fonts)};
             if (!page.p || want.empty()) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)

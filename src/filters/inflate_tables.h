@@ -59,8 +59,8 @@ struct fixed_tables {
     std::uint32_t dist[kDistTableSize];
 };
 
-// The fixed-Huffman decode tables, built on the first call and never
-// rebuilt. Not guarded: the library is used from one thread at a time.
+// The fixed-Huffman decode tables, built once on the first call (safely
+// when threads call at the same time) and never rebuilt.
 const fixed_tables& fixed_huffman_tables();
 
 }  // namespace lectern::inflate_detail

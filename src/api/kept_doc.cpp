@@ -1,0 +1,61 @@
+#include "api/kept_doc.h"
+
+#include <cstring>
+#include <span>
+
+#include "api/error.h"
+#include "api/loaded_doc.h"
+#include "doc/file_read.h"
+#include "doc/load.h"
+
+namespace lectern {
+namespace {
+
+thread_local kept_doc t_kept;
+
+void release(kept_doc* k) {
+    font_cache_free(&k->fonts);
+    doc_free(&k->doc);
+    k->path.clear();
+    k->path.shrink_to_fit();
+    k->live = false;
+}
+
+}  // namespace
+
+kept_doc::~kept_doc() {
+    font_cache_free(&fonts);
+    doc_free(&doc);
+}
+
+void drop_kept_doc() { release(&t_kept); }
+
+kept_doc* open_doc(const char* path) {
+    if (!path) {
+        set_error("NULL path argument");
+        return nullptr;
+    }
+    kept_doc& k = t_kept;
+    std::span<const std::uint8_t> known;
+    if (k.live && k.path == path)
+        known = {k.doc.data, static_cast<std::size_t>(k.doc.len)};
+    else
+        release(&k);
+    std::uint8_t* bytes = nullptr;
+    std::int64_t len = 0;
+    const read_outcome r = read_file(path, known, &bytes, &len);
+    if (r == read_outcome::same) return &k;
+    release(&k);
+    if (r == read_outcome::failed) return nullptr;
+
+    loaded_doc fresh;
+    if (doc_load_bytes(path, bytes, len, &fresh.doc) != 0) return nullptr;
+    k.path = path;
+    k.doc = fresh.doc;
+    fresh.doc = document{};
+    font_cache_init(&k.fonts, k.doc);
+    k.live = true;
+    return &k;
+}
+
+}  // namespace lectern

@@ -1,0 +1,115 @@
+#include "doc/file_read.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "api/error.h"
+
+namespace lectern {
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+struct malloc_deleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// Reads the file's size bytes in pieces, comparing them with known (of the
+// same size). On the first difference the bytes matched so far are copied
+// from known into a fresh block and the rest is read after them, so the file
+// is still read once. Returns false on a short read (or no memory, which
+// counts as one, as for the plain read).
+bool compare_or_read(std::FILE* f, std::span<const std::uint8_t> known, bool* same,
+                     std::uint8_t** bytes) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    const std::size_t size = known.size();
+    std::unique_ptr<std::uint8_t, malloc_deleter> piece(
+        static_cast<std::uint8_t*>(std::malloc(std::min(kPiece, size))));
+    if (!piece) return false;
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t want = std::min(kPiece, size - at);
+        if (std::fread(piece.get(), 1, want, f) != want) return false;
+        if (std::memcmp(piece.get(), known.data() + at, want) != 0) {
+            auto* all = static_cast<std::uint8_t*>(std::malloc(size));
+            if (!all) return false;
+            std::memcpy(all, known.data(), at);
+            std::memcpy(all + at, piece.get(), want);
+            at += want;
+            if (at < size && std::fread(all + at, 1, size - at, f) != size - at) {
+                std::free(all);
+                return false;
+            }
+            *same = false;
+            *bytes = all;
+            return true;
+        }
+        at += want;
+    }
+    *same = true;
+    return true;
+}
+
+}  // namespace
+
+read_outcome read_file(const char* path, std::span<const std::uint8_t> known,
+                       std::uint8_t** bytes, std::int64_t* len) {
+    *bytes = nullptr;
+    *len = 0;
+    file_ptr f(std::fopen(path, "rb"));
+    if (!f) {
+        set_error("cannot open %s", path);
+        return read_outcome::failed;
+    }
+    // A directory opens for reading, but what seeking to its end reports
+    // depends on the file system (a huge size, 0, or a failure); it is
+    // refused as unreadable whatever that says.
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
+        set_error("read error on %s", path);
+        return read_outcome::failed;
+    }
+    long size = -1;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
+    if (size >= 1 && std::fseek(f.get(), 0, SEEK_SET) != 0) {
+        set_error("read error on %s", path);
+        return read_outcome::failed;
+    }
+    if (size < 1) {
+        set_error("empty input file: %s", path);
+        return read_outcome::failed;
+    }
+    const auto n = static_cast<std::size_t>(size);
+    if (!known.empty() && known.size() == n) {
+        bool same = false;
+        if (!compare_or_read(f.get(), known, &same, bytes)) {
+            set_error("read error on %s", path);
+            return read_outcome::failed;
+        }
+        if (same) return read_outcome::same;
+        *len = static_cast<std::int64_t>(size);
+        return read_outcome::read;
+    }
+    // No allocation of a size this large can succeed; it fails as one
+    // would, without asking.
+    constexpr long kUnallocatable = 1L << 40;
+    auto* data = size >= kUnallocatable ? nullptr : static_cast<std::uint8_t*>(std::malloc(n));
+    if (!data || std::fread(data, 1, n, f.get()) != n) {
+        std::free(data);
+        set_error("read error on %s", path);
+        return read_outcome::failed;
+    }
+    *bytes = data;
+    *len = static_cast<std::int64_t>(size);
+    return read_outcome::read;
+}
+
+}  // namespace lectern
