@@ -19,7 +19,8 @@ endfunction()
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 foreach(file include/lectern.h ${LIBDIR}/pkgconfig/lectern.pc
-        ${LIBDIR}/cmake/lectern/lecternConfig.cmake bin/lectern)
+        ${LIBDIR}/cmake/lectern/lecternConfig.cmake bin/lectern
+        ${MANDIR}/man1/lectern.1 ${MANDIR}/man3/lectern.3)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
