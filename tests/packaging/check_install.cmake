@@ -1,5 +1,5 @@
 # cmake -DBUILD_DIR=... -DWORK=... -DCC=... -DSOURCE=... -DCONSUMER=...
-#       -DLIBDIR=... -DPKG_CONFIG=... -DVERSION=... -P check_install.cmake
+#       -DLIBDIR=... -DMANDIR=... -DPKG_CONFIG=... -DVERSION=... -P check_install.cmake
 # Installs the build into a fresh prefix, then builds and runs the C host
 # program against the installed tree twice: as a CMake project using
 # find_package(lectern), and with the flags pkg-config gives. Last, runs the
