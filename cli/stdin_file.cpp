@@ -1,5 +1,6 @@
 #include "stdin_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ stdin_file::~stdin_file() {
 }
 
 std::string copy_stdin(stdin_file& f) {
+    // With standard input closed the new file would itself become fd 0 and
+    // be read as an empty input.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) return "read error on <stdin>";
     f.fd = memfd_create("lectern-stdin", MFD_CLOEXEC);
     if (f.fd < 0) return cannot_buffer();
     f.path = "/proc/self/fd/" + std::to_string(f.fd);

@@ -92,10 +92,13 @@ TEST(CliStdin, MessagesNameStdin) {
     const run_result dev_null = run_cli({"pages", "-"}, "", {cli_stdin::file, "/dev/null"});
     EXPECT_EQ(dev_null.err, "lectern: empty input file: <stdin>\n");
 
-    // A directory opens but cannot be read.
-    const run_result unreadable = run_cli({"pages", "-"}, "", {cli_stdin::file, temp_dir().string()});
-    EXPECT_EQ(unreadable.status, 1);
-    EXPECT_EQ(unreadable.err, "lectern: read error on <stdin>\n");
+    // A directory opens but cannot be read; a closed stdin must not be
+    // mistaken for the in-memory file that would take its number.
+    for (const cli_stdin& in : {cli_stdin{cli_stdin::file, temp_dir().string()}, cli_stdin{cli_stdin::closed, ""}}) {
+        const run_result unreadable = run_cli({"pages", "-"}, "", in);
+        EXPECT_EQ(unreadable.status, 1) << in.what;
+        EXPECT_EQ(unreadable.err, "lectern: read error on <stdin>\n") << in.what;
+    }
 }
 
 TEST(CliStdout, DashOutIsStandardOutput) {

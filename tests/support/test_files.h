@@ -37,10 +37,10 @@ struct run_result {
 };
 
 // What the child reads as standard input: what the test program has, a
-// file opened on it, or bytes written into a pipe (which, unlike a file,
-// can be read only once).
+// file opened on it, bytes written into a pipe (which, unlike a file, can be
+// read only once), or nothing at all (closed).
 struct cli_stdin {
-    enum { inherit, file, pipe } how = inherit;
+    enum { inherit, file, pipe, closed } how = inherit;
     std::string what;  // the file's path, or the bytes for the pipe
 };
 
@@ -69,7 +69,8 @@ inline run_result run_cli(const std::vector<std::string>& args, const std::strin
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
         const int input = in.how == cli_stdin::file ? open(in.what.c_str(), O_RDONLY) : pipe_fds[0];
-        if (in.how != cli_stdin::inherit && (input < 0 || dup2(input, 0) < 0)) _exit(127);
+        if (in.how == cli_stdin::closed) close(0);
+        else if (in.how != cli_stdin::inherit && (input < 0 || dup2(input, 0) < 0)) _exit(127);
         if (pipe_fds[0] >= 0) close(pipe_fds[0]);
         if (pipe_fds[1] >= 0) close(pipe_fds[1]);
         execv(argv[0], argv.data());
