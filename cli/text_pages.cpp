@@ -2,7 +2,7 @@
 // the whole-document text is joined, so that --pages 1- prints exactly what
 // a plain `text` prints.
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "commands.h"
