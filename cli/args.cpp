@@ -46,6 +46,7 @@ std::string parse_args(int argc, const char* const* argv, request& req) {
     // a file whose name starts with '-' can still be given.
     std::vector<std::string_view> ops;
     bool options_done = false;
+    bool out_given = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -64,16 +65,25 @@ std::string parse_args(int argc, const char* const* argv, request& req) {
             if (!parse_page(argv[++i], req.page))
                 return "bad page number '" + std::string(argv[i]) + "'";
             req.has_page = true;
+        } else if (arg == "--pages") {
+            if (req.has_pages) return "--pages given twice";
+            if (i + 1 >= argc) return "--pages needs a list";
+            const std::string problem = parse_page_list(argv[++i], req.pages);
+            if (!problem.empty()) return problem;
+            req.has_pages = true;
         } else if (arg == "-o") {
-            if (req.has_out) return "-o given twice";
+            if (out_given) return "-o given twice";
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return "-o needs a file name";
+            out_given = true;
             req.out_path = argv[++i];
-            req.has_out = true;
+            req.has_out = req.out_path != "-";
         } else {
             return "unknown option '" + std::string(arg) + "'";
         }
     }
-    // The library writes files only for the whole document.
+    if (req.has_page && req.has_pages) return "--page and --pages cannot be combined";
+    // The library writes files only for the whole document; a page list the
+    // CLI writes itself, but --page N is kept exactly the library's call.
     if (req.has_page && req.has_out) return "--page and -o cannot be combined";
 
     const std::string problem =

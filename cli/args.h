@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "page_list.h"
 
 namespace lectern::cli {
 
@@ -11,10 +14,12 @@ struct request {
     command cmd = command::none;
     std::string file;
     std::string term;      // search
-    std::string out_path;  // text -o
+    std::string out_path;  // text -o, when it names a file ("-o -" is stdout)
     bool has_out = false;
     bool has_page = false;
     int page = 0;          // text --page, as given (the library checks the range)
+    bool has_pages = false;
+    std::vector<page_range> pages;  // text --pages, in the order given
 };
 
 // Reads argv into req. Returns "" when the line is well formed, else a

@@ -5,6 +5,7 @@
 #include "args.h"
 #include "commands.h"
 #include "lectern.h"
+#include "stdin_file.h"
 #include "usage.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +17,23 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
+    input in{req.file, req.file};
+    stdin_file piped;
+    if (req.file == "-") {
+        const std::string trouble = copy_stdin(piped);
+        if (!trouble.empty()) {
+            std::fprintf(stderr, "lectern: %s\n", trouble.c_str());
+            return 1;
+        }
+        in = input{piped.path, "<stdin>"};
+    }
     int status = 0;
     switch (req.cmd) {
     case command::help: print_help(); status = finish_stdout(); break;
     case command::version: print_version(); status = finish_stdout(); break;
-    case command::pages: status = run_pages(req); break;
-    case command::text: status = run_text(req); break;
-    case command::search: status = run_search(req); break;
+    case command::pages: status = run_pages(req, in); break;
+    case command::text: status = run_text(req, in); break;
+    case command::search: status = run_search(req, in); break;
     case command::none: break;
     }
     lectern_cleanup();

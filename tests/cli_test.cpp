@@ -39,7 +39,7 @@ TEST(Cli, HelpAndVersionGoToStdout) {
     const run_result help = run_cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lectern pages FILE\n", 0), 0u) << help.out;
-    for (const char* word : {"text FILE --page N", "-o OUT", "search FILE TERM"})
+    for (const char* word : {"text FILE --page N", "--pages LIST", "-o OUT", "search FILE TERM", "lectern(1)"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}).out, help.out);
@@ -73,7 +73,12 @@ TEST(Cli, UsageErrorsExitTwoWithUsageOnStderr) {
         {{"text", f, "-o"}, "-o needs a file name"},
         {{"text", f, "-o", ""}, "-o needs a file name"},
         {{"text", f, "--page", "1", "-o", "out.txt"}, "cannot be combined"},
-        {{"text", f, "--pages", "1"}, "unknown option '--pages'"},
+        {{"pages", f, "--pages", "1"}, "unknown option '--pages'"},
+        {{"search", f, "t", "-o", "-"}, "unknown option '-o'"},
+        {{"text", f, "--pages"}, "--pages needs a list"},
+        {{"text", f, "--pages", "1", "--pages", "2"}, "--pages given twice"},
+        {{"text", f, "--page", "1", "--pages", "2"}, "--page and --pages cannot be combined"},
+        {{"text", f, "-o", "-", "-o", "out.txt"}, "-o given twice"},
         {{"search", f}, "missing argument for 'search'"},
         {{"search", f, "a", "b"}, "unexpected argument 'b'"},
     };

@@ -31,7 +31,7 @@ if(LECTERN_PACKAGING_TESTS)
   add_test(NAME packaging.install
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK=${_work}/install
             -DCC=${CMAKE_C_COMPILER} -DSOURCE=${_pkg}/host.c -DCONSUMER=${_pkg}/consumer
-            -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DPKG_CONFIG=${LECTERN_PKG_CONFIG}
+            -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR} -DPKG_CONFIG=${LECTERN_PKG_CONFIG}
             -DVERSION=${PROJECT_VERSION} -P ${_pkg}/check_install.cmake)
   set_tests_properties(packaging.exports packaging.needed packaging.c_host packaging.install
     PROPERTIES LABELS packaging)

@@ -13,6 +13,7 @@ require make command -v make
 require libgtest-dev has_header gtest/gtest.h
 require zlib1g-dev has_header zlib.h
 require pkgconf command -v pkg-config
+require mandoc command -v mandoc
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}

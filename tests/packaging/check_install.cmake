@@ -1,5 +1,5 @@
 # cmake -DBUILD_DIR=... -DWORK=... -DCC=... -DSOURCE=... -DCONSUMER=...
-#       -DLIBDIR=... -DPKG_CONFIG=... -DVERSION=... -P check_install.cmake
+#       -DLIBDIR=... -DMANDIR=... -DPKG_CONFIG=... -DVERSION=... -P check_install.cmake
 # Installs the build into a fresh prefix, then builds and runs the C host
 # program against the installed tree twice: as a CMake project using
 # find_package(lectern), and with the flags pkg-config gives. Last, runs the
@@ -19,7 +19,8 @@ endfunction()
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 foreach(file include/lectern.h ${LIBDIR}/pkgconfig/lectern.pc
-        ${LIBDIR}/cmake/lectern/lecternConfig.cmake bin/lectern)
+        ${LIBDIR}/cmake/lectern/lecternConfig.cmake bin/lectern
+        ${MANDIR}/man1/lectern.1 ${MANDIR}/man3/lectern.3)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
