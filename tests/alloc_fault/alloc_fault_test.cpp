@@ -1,0 +1,311 @@
+// Allocation faults at the C entry points: the k-th heap allocation of a
+// call fails, for every k the call reaches (or an even spread of them when
+// it makes many). The call must still end well: a success whose text is
+// valid UTF-8, possibly shorter where a buffer could not grow, or its
+// failure value with "out of memory", and never a message that blames the
+// file. The file's own bytes failing to fit is the loader's "read error on".
+// The next call, with memory back, gives the normal result, and nothing the
+// faulted call allocated outlives lectern_cleanup.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fault_alloc.h"
+#include "lectern.h"
+#include "pdf_builder.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fault = lectern::test::fault;
+using lectern::test::fixtures_dir;
+using lectern::test::pdf_builder;
+using lectern::test::slurp;
+using lectern::test::temp_dir;
+
+// Calls making more allocations than this are tried at this many k, spread
+// evenly from the first allocation to the last.
+constexpr std::int64_t kMaxCases = 200;
+
+constexpr const char* kEmptyAnswer = "{\"found\":false,\"pages\":[],\"count\":0}";
+
+// Two pages that show their text through one Form XObject, whose own
+// resources name a font with a ToUnicode map; the content is compressed.
+std::string forms_file() {
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        "2 beginbfchar <41> <00C5> <42> <0042> endbfchar\n"
+        "1 beginbfrange <61> <7A> <0061> endbfrange\n"
+        "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+    pdf_builder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 >>");
+    b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 4 0 R >>");
+    b.stream(4, "", cmap);
+    b.flate_stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 600 800] /Resources << /Font << /F1 3 0 R >> >>",
+                   "BT /F1 12 Tf 72 700 Td (AB form text) Tj ET");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                             "/Resources << /XObject << /X1 5 0 R >> >> /Contents ";
+    b.object(10, page + "11 0 R >>");
+    b.flate_stream(11, "", "/X1 Do");
+    b.object(12, page + "13 0 R >>");
+    b.stream(13, "", "q /X1 Do Q");
+    b.root(1);
+    return b.write(temp_dir() / "forms.pdf");
+}
+
+struct fixture {
+    const char* name;
+    std::string (*path)();
+    int page;          // the page lectern_extract_page asks for
+    const char* term;  // what lectern_search looks for
+};
+
+std::string checked_in(const char* name) { return (fixtures_dir() / name).string(); }
+
+const fixture kFixtures[] = {
+    {"plain", [] { return checked_in("reportlab-std14.pdf"); }, 3, "second line"},
+    {"objstm", [] { return checked_in("reportlab-std14-flate-objstm.pdf"); }, 2, "heading"},
+    {"type0", [] { return checked_in("cairo-type0.pdf"); }, 1, "DejaVu"},
+    {"forms", forms_file, 2, "formtext"},
+    {"missing", [] { return (temp_dir() / "missing.pdf").string(); }, 1, "x"},
+    {"encrypted", [] { return checked_in("reportlab-std14-rc4.pdf"); }, 1, "report"},
+};
+
+// What a call gave back, in one shape for all entry points.
+struct outcome {
+    bool ok = false;    // not the call's failure value
+    std::string value;  // the text, the file written, the answer or the count
+    std::string error;  // lectern_last_error() after the call
+    bool operator==(const outcome&) const = default;
+};
+
+// Runs f with the fail_at-th allocation failing (0: none).
+template <typename F>
+auto faulted(std::int64_t fail_at, fault::tally* t, F&& f) {
+    fault::arm(fail_at);
+    auto r = f();
+    *t = fault::disarm();
+    return r;
+}
+
+struct call {
+    const char* name;
+    std::string failure;  // the value of the failure result
+    outcome (*run)(const fixture& fx, const std::string& path, std::int64_t fail_at, fault::tally* t);
+};
+
+outcome text_outcome(const char* text) {
+    return {text != nullptr, text ? text : "", lectern_last_error()};
+}
+
+const call kCalls[] = {
+    {"page_count", "-1",
+     [](const fixture&, const std::string& path, std::int64_t k, fault::tally* t) {
+         const int n = faulted(k, t, [&] { return lectern_page_count(path.c_str()); });
+         return outcome{n >= 0, std::to_string(n), lectern_last_error()};
+     }},
+    {"extract_all", "",
+     [](const fixture&, const std::string& path, std::int64_t k, fault::tally* t) {
+         return text_outcome(faulted(k, t, [&] { return lectern_extract_all(path.c_str()); }));
+     }},
+    {"extract_page", "",
+     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+         return text_outcome(faulted(k, t, [&] { return lectern_extract_page(path.c_str(), fx.page); }));
+     }},
+    {"to_file", "",
+     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+         const std::string out = (temp_dir() / (std::string("out-") + fx.name + ".txt")).string();
+         std::remove(out.c_str());
+         const int r = faulted(k, t, [&] { return lectern_to_file(path.c_str(), out.c_str()); });
+         return outcome{r == 1, r == 1 ? slurp(out) : "", lectern_last_error()};
+     }},
+    // The search has no failure value of its own: it is the empty answer
+    // with a message.
+    {"search", kEmptyAnswer,
+     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+         const char* a = faulted(k, t, [&] { return lectern_search(path.c_str(), fx.term); });
+         const std::string error = lectern_last_error();
+         return outcome{error.empty(), a, error};
+     }},
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// The page numbers of a search answer in its exact form, or false.
+bool answer_pages(const std::string& a, std::vector<long>* pages) {
+    pages->clear();
+    if (a == kEmptyAnswer) return true;
+    const std::string head = "{\"found\":true,\"pages\":[";
+    if (a.compare(0, head.size(), head) != 0) return false;
+    std::size_t i = head.size();
+    for (;;) {
+        std::size_t used = 0;
+        long v = 0;
+        try {
+            v = std::stol(a.substr(i), &used);
+        } catch (...) {
+            return false;
+        }
+        pages->push_back(v);
+        i += used;
+        if (i < a.size() && a[i] == ',') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return a.substr(i) == "],\"count\":" + std::to_string(pages->size()) + "}";
+}
+
+bool subset_of(const std::vector<long>& part, const std::vector<long>& whole) {
+    std::size_t j = 0;
+    for (long p : part) {
+        while (j < whole.size() && whole[j] != p) ++j;
+        if (j == whole.size()) return false;
+        ++j;
+    }
+    return true;
+}
+
+// Judges the outcome of a call whose allocation failed. A fault the call
+// could absorb leaves the normal outcome.
+void expect_survived(const call& c, const std::string& path, const outcome& normal, const outcome& got,
+                     const fault::tally& t) {
+    if (got == normal) return;
+    if (got.ok) {
+        EXPECT_TRUE(normal.ok) << "a failing call succeeded";
+        EXPECT_EQ(got.error, "");
+        EXPECT_TRUE(valid_utf8(got.value)) << "not UTF-8";
+        if (c.name == std::string("page_count")) EXPECT_EQ(got.value, normal.value) << "another page count";
+        if (c.name == std::string("search")) {
+            std::vector<long> want, pages;
+            ASSERT_TRUE(answer_pages(normal.value, &want)) << normal.value;
+            EXPECT_TRUE(answer_pages(got.value, &pages)) << "malformed answer " << got.value;
+            EXPECT_TRUE(subset_of(pages, want)) << "pages the normal answer lacks: " << got.value;
+        }
+        return;
+    }
+    EXPECT_EQ(got.value, c.failure);
+    const std::string unreadable = "read error on " + path;
+    if (got.error == unreadable)
+        EXPECT_EQ(t.failed_size, std::filesystem::file_size(path)) << "read error when not the file's bytes failed";
+    else
+        EXPECT_EQ(got.error, "out of memory");
+}
+
+// Every k up to n, or kMaxCases of them spread evenly over 1..n.
+std::vector<std::int64_t> fault_points(std::int64_t n) {
+    std::vector<std::int64_t> ks;
+    if (n <= kMaxCases) {
+        for (std::int64_t k = 1; k <= n; ++k) ks.push_back(k);
+        return ks;
+    }
+    for (std::int64_t i = 0; i < kMaxCases; ++i) ks.push_back(1 + i * (n - 1) / (kMaxCases - 1));
+    return ks;
+}
+
+struct param {
+    const fixture* fx;
+    const call* c;
+};
+
+class AllocFault : public ::testing::TestWithParam<param> {};
+
+TEST_P(AllocFault, EveryAllocationMayFail) {
+    const fixture& fx = *GetParam().fx;
+    const call& c = *GetParam().c;
+    const std::string path = fx.path();
+
+    lectern_cleanup();
+    fault::tally t;
+    const outcome normal = c.run(fx, path, 0, &t);
+    const std::int64_t n = t.allocations;
+    EXPECT_TRUE(valid_utf8(normal.value));
+    if (c.name == std::string("search")) {
+        std::vector<long> pages;
+        EXPECT_TRUE(answer_pages(normal.value, &pages)) << normal.value;
+    }
+
+    const std::vector<std::int64_t> ks = fault_points(n);
+    for (const std::int64_t k : ks) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) + " fails");
+        // The library may keep what a call loaded; cleanup starts each case
+        // from nothing and must release whatever the call kept.
+        lectern_cleanup();
+        const outcome got = c.run(fx, path, k, &t);
+        EXPECT_TRUE(t.failed) << "the call made fewer allocations than before";
+        expect_survived(c, path, normal, got, t);
+        const std::int64_t live = fault::live_blocks();
+        lectern_cleanup();
+        EXPECT_EQ(t.net_blocks, live - fault::live_blocks()) << "blocks left behind";
+
+        const outcome again = c.run(fx, path, 0, &t);
+        EXPECT_EQ(again, normal) << "the next call differs";
+        if (::testing::Test::HasFailure()) break;
+    }
+    lectern_cleanup();
+    std::printf("[ cases    ] %s on %s: %lld allocations, %zu cases\n", c.name, fx.name,
+                static_cast<long long>(n), ks.size());
+}
+
+std::vector<param> all_params() {
+    std::vector<param> ps;
+    for (const fixture& fx : kFixtures)
+        for (const call& c : kCalls) ps.push_back({&fx, &c});
+    return ps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, AllocFault, ::testing::ValuesIn(all_params()),
+                         [](const ::testing::TestParamInfo<param>& info) {
+                             return std::string(info.param.fx->name) + "_" + info.param.c->name;
+                         });
+
+// The state functions allocate nothing, so no fault can reach them.
+TEST(AllocFaultState, StateCallsAllocateNothing) {
+    fault::arm(1);
+    const int init = lectern_init();
+    const std::string error = lectern_last_error();
+    lectern_cleanup();
+    const fault::tally t = fault::disarm();
+    EXPECT_EQ(init, 1);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(t.allocations, 0);
+}
+
+}  // namespace
