@@ -85,10 +85,16 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-// Runs f with the fail_at-th allocation failing (0: none).
+// Which allocations of a call fail: the at-th (none for 0), and with
+// and_after every later one as well.
+struct plan {
+    std::int64_t at = 0;
+    bool and_after = false;
+};
+
 template <typename F>
-auto faulted(std::int64_t fail_at, fault::tally* t, F&& f) {
-    fault::arm(fail_at);
+auto faulted(plan k, fault::tally* t, F&& f) {
+    fault::arm(k.at, k.and_after);
     auto r = f();
     *t = fault::disarm();
     return r;
@@ -97,7 +103,7 @@ auto faulted(std::int64_t fail_at, fault::tally* t, F&& f) {
 struct call {
     const char* name;
     std::string failure;  // the value of the failure result
-    outcome (*run)(const fixture& fx, const std::string& path, std::int64_t fail_at, fault::tally* t);
+    outcome (*run)(const fixture& fx, const std::string& path, plan k, fault::tally* t);
 };
 
 outcome text_outcome(const char* text) {
@@ -106,20 +112,20 @@ outcome text_outcome(const char* text) {
 
 const call kCalls[] = {
     {"page_count", "-1",
-     [](const fixture&, const std::string& path, std::int64_t k, fault::tally* t) {
+     [](const fixture&, const std::string& path, plan k, fault::tally* t) {
          const int n = faulted(k, t, [&] { return lectern_page_count(path.c_str()); });
          return outcome{n >= 0, std::to_string(n), lectern_last_error()};
      }},
     {"extract_all", "",
-     [](const fixture&, const std::string& path, std::int64_t k, fault::tally* t) {
+     [](const fixture&, const std::string& path, plan k, fault::tally* t) {
          return text_outcome(faulted(k, t, [&] { return lectern_extract_all(path.c_str()); }));
      }},
     {"extract_page", "",
-     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+     [](const fixture& fx, const std::string& path, plan k, fault::tally* t) {
          return text_outcome(faulted(k, t, [&] { return lectern_extract_page(path.c_str(), fx.page); }));
      }},
     {"to_file", "",
-     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+     [](const fixture& fx, const std::string& path, plan k, fault::tally* t) {
          const std::string out = (temp_dir() / (std::string("out-") + fx.name + ".txt")).string();
          std::remove(out.c_str());
          const int r = faulted(k, t, [&] { return lectern_to_file(path.c_str(), out.c_str()); });
@@ -128,7 +134,7 @@ const call kCalls[] = {
     // The search has no failure value of its own: it is the empty answer
     // with a message.
     {"search", kEmptyAnswer,
-     [](const fixture& fx, const std::string& path, std::int64_t k, fault::tally* t) {
+     [](const fixture& fx, const std::string& path, plan k, fault::tally* t) {
          const char* a = faulted(k, t, [&] { return lectern_search(path.c_str(), fx.term); });
          const std::string error = lectern_last_error();
          return outcome{error.empty(), a, error};
@@ -193,9 +199,11 @@ bool answer_pages(const std::string& a, std::vector<long>* pages) {
     return a.substr(i) == "],\"count\":" + std::to_string(pages->size()) + "}";
 }
 
-bool subset_of(const std::vector<long>& part, const std::vector<long>& whole) {
+// Whether part is whole with some elements left out.
+template <typename Seq>
+bool part_of(const Seq& part, const Seq& whole) {
     std::size_t j = 0;
-    for (long p : part) {
+    for (const auto& p : part) {
         while (j < whole.size() && whole[j] != p) ++j;
         if (j == whole.size()) return false;
         ++j;
@@ -212,12 +220,13 @@ void expect_survived(const call& c, const std::string& path, const outcome& norm
         EXPECT_TRUE(normal.ok) << "a failing call succeeded";
         EXPECT_EQ(got.error, "");
         EXPECT_TRUE(valid_utf8(got.value)) << "not UTF-8";
-        if (c.name == std::string("page_count")) EXPECT_EQ(got.value, normal.value) << "another page count";
-        if (c.name == std::string("search")) {
+        if (c.name == std::string("page_count")) {
+            EXPECT_EQ(got.value, normal.value) << "another page count";
+        } else if (c.name == std::string("search")) {
             std::vector<long> want, pages;
             ASSERT_TRUE(answer_pages(normal.value, &want)) << normal.value;
             EXPECT_TRUE(answer_pages(got.value, &pages)) << "malformed answer " << got.value;
-            EXPECT_TRUE(subset_of(pages, want)) << "pages the normal answer lacks: " << got.value;
+            EXPECT_TRUE(part_of(pages, want)) << "pages the normal answer lacks: " << got.value;
         }
         return;
     }
@@ -254,7 +263,7 @@ TEST_P(AllocFault, EveryAllocationMayFail) {
 
     lectern_cleanup();
     fault::tally t;
-    const outcome normal = c.run(fx, path, 0, &t);
+    const outcome normal = c.run(fx, path, {}, &t);
     const std::int64_t n = t.allocations;
     EXPECT_TRUE(valid_utf8(normal.value));
     if (c.name == std::string("search")) {
@@ -262,26 +271,31 @@ TEST_P(AllocFault, EveryAllocationMayFail) {
         EXPECT_TRUE(answer_pages(normal.value, &pages)) << normal.value;
     }
 
-    const std::vector<std::int64_t> ks = fault_points(n);
-    for (const std::int64_t k : ks) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) + " fails");
-        // The library may keep what a call loaded; cleanup starts each case
-        // from nothing and must release whatever the call kept.
-        lectern_cleanup();
-        const outcome got = c.run(fx, path, k, &t);
-        EXPECT_TRUE(t.failed) << "the call made fewer allocations than before";
-        expect_survived(c, path, normal, got, t);
-        const std::int64_t live = fault::live_blocks();
-        lectern_cleanup();
-        EXPECT_EQ(t.net_blocks, live - fault::live_blocks()) << "blocks left behind";
+    // Each point fails alone, and then as the start of memory running out.
+    int cases = 0;
+    for (const std::int64_t at : fault_points(n)) {
+        for (const bool and_after : {false, true}) {
+            SCOPED_TRACE("allocation " + std::to_string(at) + (and_after ? " and all after it" : "") + " of " +
+                         std::to_string(n) + " fail");
+            ++cases;
+            // The library may keep what a call loaded; cleanup starts each
+            // case from nothing and must release whatever the call kept.
+            lectern_cleanup();
+            const outcome got = c.run(fx, path, {at, and_after}, &t);
+            EXPECT_TRUE(t.failed) << "the call made fewer allocations than before";
+            expect_survived(c, path, normal, got, t);
+            const std::int64_t live = fault::live_blocks();
+            lectern_cleanup();
+            EXPECT_EQ(t.net_blocks, live - fault::live_blocks()) << "blocks left behind";
 
-        const outcome again = c.run(fx, path, 0, &t);
-        EXPECT_EQ(again, normal) << "the next call differs";
-        if (::testing::Test::HasFailure()) break;
+            const outcome again = c.run(fx, path, {}, &t);
+            EXPECT_EQ(again, normal) << "the next call differs";
+            if (::testing::Test::HasFailure()) return;
+        }
     }
     lectern_cleanup();
-    std::printf("[ cases    ] %s on %s: %lld allocations, %zu cases\n", c.name, fx.name,
-                static_cast<long long>(n), ks.size());
+    std::printf("[ cases    ] %s on %s: %lld allocations, %d cases\n", c.name, fx.name,
+                static_cast<long long>(n), cases);
 }
 
 std::vector<param> all_params() {

@@ -27,14 +27,17 @@ namespace {
 // The test runs on one thread; the library starts none.
 bool g_armed = false;
 std::int64_t g_fail_at = 0;
+bool g_and_after = false;
 tally g_tally;
 std::int64_t g_live = 0;
 std::int64_t g_live_at_arm = 0;
 
-// Counts one request; true when it is the one to fail.
+// Counts one request; true when it is to fail.
 bool refuse(std::size_t n) {
     if (!g_armed) return false;
-    if (++g_tally.allocations != g_fail_at) return false;
+    ++g_tally.allocations;
+    if (g_fail_at == 0 || g_tally.allocations < g_fail_at) return false;
+    if (g_tally.allocations > g_fail_at) return g_and_after;
     g_tally.failed = true;
     g_tally.failed_size = n;
     return true;
@@ -51,9 +54,10 @@ void released(void* p) {
 
 }  // namespace
 
-void arm(std::int64_t fail_at) {
+void arm(std::int64_t fail_at, bool and_after) {
     g_tally = {};
     g_fail_at = fail_at;
+    g_and_after = and_after;
     g_live_at_arm = g_live;
     g_armed = true;
 }

@@ -18,8 +18,9 @@ struct tally {
 };
 
 // Starts counting requests; the fail_at-th from now fails (null, or
-// std::bad_alloc from a throwing new). 0 counts without failing.
-void arm(std::int64_t fail_at);
+// std::bad_alloc from a throwing new), and with and_after every later one
+// too. 0 counts without failing.
+void arm(std::int64_t fail_at, bool and_after = false);
 tally disarm();
 
 // Blocks handed out and not yet released, counted all the time.
