@@ -227,6 +227,9 @@ void expect_survived(const call& c, const std::string& path, const outcome& norm
             ASSERT_TRUE(answer_pages(normal.value, &want)) << normal.value;
             EXPECT_TRUE(answer_pages(got.value, &pages)) << "malformed answer " << got.value;
             EXPECT_TRUE(part_of(pages, want)) << "pages the normal answer lacks: " << got.value;
+        } else {
+            // Text lost where a buffer could not grow, never text made up.
+            EXPECT_TRUE(part_of(got.value, normal.value)) << "not a part of the normal text: " << got.value;
         }
         return;
     }
