@@ -204,7 +204,7 @@ int load_page_tree(document* doc, const char* path) {
     const std::int64_t root = page_tree_root(*doc, *cat);
     if (root < 0) return 0;
 
-    // Owned, as the walk's vectors throw std::bad_alloc when memory runs out.
+    // Owned: the walk's vectors may end it early with std::bad_alloc.
     const std::unique_ptr<unsigned char, decltype(&std::free)> visited(
         static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(doc->max_num) + 1, 1)), &std::free);
     if (!visited) {
