@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fault_alloc.h"
+#include "filters/filter_chain.h"
 #include "lectern.h"
 #include "pdf_builder.h"
 #include "test_files.h"
@@ -33,8 +34,19 @@ constexpr std::int64_t kMaxCases = 200;
 
 constexpr const char* kEmptyAnswer = "{\"found\":false,\"pages\":[],\"count\":0}";
 
+std::string hex_of(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 // Two pages that show their text through one Form XObject, whose own
-// resources name a font with a ToUnicode map; the content is compressed.
+// resources name a font with a ToUnicode map; the map passes two filter
+// stages, and one content stream is compressed.
 std::string forms_file() {
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
@@ -46,7 +58,7 @@ std::string forms_file() {
     b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.object(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 >>");
     b.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 4 0 R >>");
-    b.stream(4, "", cmap);
+    b.stream(4, "/Filter [/ASCIIHexDecode /FlateDecode]", hex_of(lectern::test::zlib_compress(cmap)) + ">");
     b.flate_stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 600 800] /Resources << /Font << /F1 3 0 R >> >>",
                    "BT /F1 12 Tf 72 700 Td (AB form text) Tj ET");
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
@@ -64,6 +76,7 @@ struct fixture {
     std::string (*path)();
     int page;          // the page lectern_extract_page asks for
     const char* term;  // what lectern_search looks for
+    const char* refusal = "";  // how every call fails normally; "" for none
 };
 
 std::string checked_in(const char* name) { return (fixtures_dir() / name).string(); }
@@ -73,8 +86,8 @@ const fixture kFixtures[] = {
     {"objstm", [] { return checked_in("reportlab-std14-flate-objstm.pdf"); }, 2, "heading"},
     {"type0", [] { return checked_in("cairo-type0.pdf"); }, 1, "DejaVu"},
     {"forms", forms_file, 2, "formtext"},
-    {"missing", [] { return (temp_dir() / "missing.pdf").string(); }, 1, "x"},
-    {"encrypted", [] { return checked_in("reportlab-std14-rc4.pdf"); }, 1, "report"},
+    {"missing", [] { return (temp_dir() / "missing.pdf").string(); }, 1, "x", "cannot open"},
+    {"encrypted", [] { return checked_in("reportlab-std14-rc4.pdf"); }, 1, "report", "encrypted PDFs"},
 };
 
 // What a call gave back, in one shape for all entry points.
@@ -268,6 +281,8 @@ TEST_P(AllocFault, EveryAllocationMayFail) {
     fault::tally t;
     const outcome normal = c.run(fx, path, {}, &t);
     const std::int64_t n = t.allocations;
+    EXPECT_EQ(normal.ok, fx.refusal[0] == '\0') << normal.error;
+    EXPECT_EQ(normal.error.rfind(fx.refusal, 0), 0u) << normal.error;
     EXPECT_TRUE(valid_utf8(normal.value));
     if (c.name == std::string("search")) {
         std::vector<long> pages;
@@ -312,6 +327,49 @@ INSTANTIATE_TEST_SUITE_P(Calls, AllocFault, ::testing::ValuesIn(all_params()),
                          [](const ::testing::TestParamInfo<param>& info) {
                              return std::string(info.param.fx->name) + "_" + info.param.c->name;
                          });
+
+// Every stage of the filter chain tells memory running out (-1) from data it
+// cannot decode (0), whichever of its allocations fails, and leaves nothing
+// allocated; a font read from a stream relies on it.
+TEST(AllocFaultFilters, StagesTellRunningOutOfMemory) {
+    const std::string flate = lectern::test::zlib_compress("text inflated from a stream");
+    const struct {
+        std::string list, raw;
+    } rows[] = {
+        {"FlateDecode ", flate},
+        {"LZWDecode ", "\x80\x10\x48\x50\x10"},  // clear, A, B, end of data
+        {"ASCIIHexDecode ", "68 65 78 2>"},
+        {"ASCII85Decode ", "87cURD]i,\"Ebo80~>"},
+        {"RunLengthDecode ", std::string("\x02" "abc" "\xFD" "z" "\x80", 7)},
+        {"ASCIIHexDecode FlateDecode ", hex_of(flate) + ">"},
+    };
+    for (const auto& r : rows) {
+        auto run = [&r](plan k, fault::tally* t, std::string* text) {
+            std::uint8_t* out = nullptr;
+            std::int64_t len = 0;
+            const auto* raw = reinterpret_cast<const std::uint8_t*>(r.raw.data());
+            const auto n = static_cast<std::int64_t>(r.raw.size());
+            const int rc = faulted(k, t, [&] {
+                return lectern::run_filter_chain(r.list.data(), static_cast<std::int64_t>(r.list.size()), raw, n,
+                                                 &out, &len);
+            });
+            if (rc == 1) *text = std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(len));
+            if (rc == 1) std::free(out);
+            return rc;
+        };
+        fault::tally t;
+        std::string normal;
+        ASSERT_EQ(run({}, &t, &normal), 1) << r.list;
+        EXPECT_FALSE(normal.empty()) << r.list;
+        const std::int64_t n = t.allocations;
+        for (std::int64_t at = 1; at <= n; ++at)
+            for (const bool and_after : {false, true}) {
+                std::string text;
+                EXPECT_EQ(run({at, and_after}, &t, &text), -1) << r.list << "allocation " << at;
+                EXPECT_EQ(t.net_blocks, 0) << r.list << "allocation " << at;
+            }
+    }
+}
 
 // The state functions allocate nothing, so no fault can reach them.
 TEST(AllocFaultState, StateCallsAllocateNothing) {
