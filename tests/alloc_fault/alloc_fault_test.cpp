@@ -71,12 +71,23 @@ std::string forms_file() {
     return b.write(temp_dir() / "forms.pdf");
 }
 
+// Enough pages that the object index and the page list grow past their
+// first capacities (128 entries, 64 pages). Only the calls that read one
+// page take it: each page costs a 1 MiB text buffer, and the loader is the
+// same for all calls.
+std::string many_pages_file() {
+    std::vector<std::string> pages;
+    for (int i = 1; i <= 70; ++i) pages.push_back("BT /F1 12 Tf 72 700 Td (page " + std::to_string(i) + ") Tj ET");
+    return pdf_builder::simple_pages(pages).write(temp_dir() / "many-pages.pdf");
+}
+
 struct fixture {
     const char* name;
     std::string (*path)();
     int page;          // the page lectern_extract_page asks for
     const char* term;  // what lectern_search looks for
     const char* refusal = "";  // how every call fails normally; "" for none
+    bool one_page_calls = false;  // only lectern_page_count and lectern_extract_page
 };
 
 std::string checked_in(const char* name) { return (fixtures_dir() / name).string(); }
@@ -86,6 +97,7 @@ const fixture kFixtures[] = {
     {"objstm", [] { return checked_in("reportlab-std14-flate-objstm.pdf"); }, 2, "heading"},
     {"type0", [] { return checked_in("cairo-type0.pdf"); }, 1, "DejaVu"},
     {"forms", forms_file, 2, "formtext"},
+    {"many_pages", many_pages_file, 70, "", "", true},
     {"missing", [] { return (temp_dir() / "missing.pdf").string(); }, 1, "x", "cannot open"},
     {"encrypted", [] { return checked_in("reportlab-std14-rc4.pdf"); }, 1, "report", "encrypted PDFs"},
 };
@@ -319,7 +331,9 @@ TEST_P(AllocFault, EveryAllocationMayFail) {
 std::vector<param> all_params() {
     std::vector<param> ps;
     for (const fixture& fx : kFixtures)
-        for (const call& c : kCalls) ps.push_back({&fx, &c});
+        for (const call& c : kCalls)
+            if (!fx.one_page_calls || c.name == std::string("page_count") || c.name == std::string("extract_page"))
+                ps.push_back({&fx, &c});
     return ps;
 }
 
