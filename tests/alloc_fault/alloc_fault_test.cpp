@@ -1,11 +1,12 @@
 // Allocation faults at the C entry points: the k-th heap allocation of a
-// call fails, for every k the call reaches (or an even spread of them when
-// it makes many). The call must still end well: a success whose text is
-// valid UTF-8, possibly shorter where a buffer could not grow, or its
-// failure value with "out of memory", and never a message that blames the
-// file. The file's own bytes failing to fit is the loader's "read error on".
-// The next call, with memory back, gives the normal result, and nothing the
-// faulted call allocated outlives lectern_cleanup.
+// call fails, alone or with all after it, for every k the call reaches (or
+// an even spread of them when it makes many). The call must still end well:
+// a success whose text is valid UTF-8 and part of the normal text (bytes or
+// pages lost where memory ran short, never text made up), or its failure
+// value with "out of memory", and never a message that blames the file. The
+// file's own bytes failing to fit is the loader's "read error on". The next
+// call, with memory back, gives the normal result, and nothing the faulted
+// call allocated outlives lectern_cleanup.
 #include <gtest/gtest.h>
 
 #include <cstdint>
