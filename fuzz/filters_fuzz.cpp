@@ -56,7 +56,7 @@ void fuzz_chain(const std::uint8_t* in, std::int64_t n) {
     const std::int64_t skip = n > 0 ? 1 + stages : 0;
     std::uint8_t* out = nullptr;
     std::int64_t len = -1;
-    if (skip <= n && lectern::run_filter_chain(list, list_len, in + skip, n - skip, &out, &len)) {
+    if (skip <= n && lectern::run_filter_chain(list, list_len, in + skip, n - skip, &out, &len) == 1) {
         check(len >= 0);
         std::free(out);
     }

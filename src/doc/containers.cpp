@@ -25,14 +25,16 @@ bool grow(T*& items, std::int32_t count, std::int32_t& cap, std::int32_t initial
 
 }  // namespace
 
-void objvec_push(objvec* v, const obj_entry& e) {
-    if (!grow(v->items, v->count, v->cap, 128)) return;
+bool objvec_push(objvec* v, const obj_entry& e) {
+    if (!grow(v->items, v->count, v->cap, 128)) return false;
     v->items[v->count++] = e;
+    return true;
 }
 
-void pagevec_push(pagevec* v, const page_entry& e) {
-    if (!grow(v->items, v->count, v->cap, 64)) return;
+bool pagevec_push(pagevec* v, const page_entry& e) {
+    if (!grow(v->items, v->count, v->cap, 64)) return false;
     v->items[v->count++] = e;
+    return true;
 }
 
 void* arena_alloc(arena* a, std::int64_t size) {

@@ -78,13 +78,13 @@ int decode_stream(const std::uint8_t* data, std::int64_t len, const obj_entry& e
 
     std::uint8_t* decoded = nullptr;
     std::int64_t decoded_len = 0;
-    if (!run_filter_chain(list.text, list.len, data + e.data_pos, n, &decoded, &decoded_len))
-        return 0;
+    const int r = run_filter_chain(list.text, list.len, data + e.data_pos, n, &decoded, &decoded_len);
+    if (r != 1) return r;
     const int appended = dec_bytes(out, decoded, static_cast<std::uint64_t>(decoded_len));
     std::free(decoded);
     if (appended != 0) {
         decbuf_free(out);
-        return 0;
+        return -1;
     }
     return 1;
 }

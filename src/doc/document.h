@@ -70,13 +70,17 @@ struct document {
     std::int64_t catalog_num = -1;
     std::int64_t max_num = 0;      // highest number in objs, 0 when empty
     std::int32_t has_pages = 0;
+    // Set by a loading step that lost an entry or a block to a failed
+    // allocation; the load then fails as out of memory, since what is left
+    // would read as a different file.
+    std::int32_t alloc_failed = 0;
 };
 
 // Growth: from the initial capacity (128 entries, 64 pages, 4 blocks), then
-// doubling. When growth fails the element is dropped and cap is set back to
-// count.
-void objvec_push(objvec* v, const obj_entry& e);
-void pagevec_push(pagevec* v, const page_entry& e);
+// doubling. When growth fails the element is dropped, cap is set back to
+// count and false is returned.
+bool objvec_push(objvec* v, const obj_entry& e);
+bool pagevec_push(pagevec* v, const page_entry& e);
 void* arena_alloc(arena* a, std::int64_t size);
 
 // Releases everything the document owns and zeroes every field.

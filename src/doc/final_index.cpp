@@ -7,28 +7,9 @@
 #include "doc/lookup.h"
 
 namespace lectern {
-namespace {
 
-// Without the tables, duplicates may remain: every direct object except
-// containers stays, and a compressed one stays unless a direct entry
-// (a container included) has its number.
-void keep_without_tables(const objvec& raw, objvec* out, const name_positions& objstm) {
-    objvec direct_nums;
-    for (std::int32_t i = 0; i < raw.count; ++i)
-        if (!raw.items[i].in_objstm) objvec_push(&direct_nums, raw.items[i]);
-    objvec_index(&direct_nums);
-    for (std::int32_t i = 0; i < raw.count; ++i) {
-        const obj_entry& e = raw.items[i];
-        if (e.num > kMaxObjectNumber) continue;
-        if (e.in_objstm ? find_obj(direct_nums, e.num) != nullptr : is_objstm_container(e, objstm)) continue;
-        objvec_push(out, e);
-    }
-    objvec_unindex(&direct_nums);
-    std::free(direct_nums.items);
-}
-
-}  // namespace
-
+// Without its two tables the index could keep an older copy of a number
+// beside the newer one, so a failed allocation of either fails the load.
 void build_final_index(document* doc) {
     const objvec raw = doc->objs;
     std::int64_t m = 0;
@@ -55,10 +36,10 @@ void build_final_index(document* doc) {
             if (e.num > m || e.num < 0) continue;
             const bool keep = e.in_objstm ? direct[e.num] == -1 && compressed[e.num] == i
                                           : direct[e.num] == i;
-            if (keep) objvec_push(&out, e);
+            if (keep && !objvec_push(&out, e)) doc->alloc_failed = 1;
         }
     } else {
-        keep_without_tables(raw, &out, objstm);
+        doc->alloc_failed = 1;
     }
     std::free(direct);
     std::free(compressed);

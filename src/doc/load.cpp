@@ -33,6 +33,11 @@ int doc_load_bytes(const char* path, std::uint8_t* bytes, std::int64_t len, docu
     expand_object_streams(doc);
     build_final_index(doc);
 
+    if (doc->alloc_failed) {
+        set_error("out of memory");
+        doc_free(doc);
+        return -1;
+    }
     if (doc->objs.count == 0) {
         set_error("no PDF objects found \xE2\x80\x94 not a PDF: %s", path);
         doc_free(doc);

@@ -1,6 +1,7 @@
 // The steps of doc_load after the file is read, in the order it runs them.
 // Each works on the document in place; none sets a message except the page
-// tree walk.
+// tree walk. A step that loses an entry or a block to a failed allocation
+// sets doc->alloc_failed and doc_load fails with "out of memory".
 #pragma once
 
 #include <cstdint>

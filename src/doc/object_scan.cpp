@@ -73,14 +73,14 @@ void scan_objects(document* doc) {
                     last_data_pos = stream_data_start(data, len, s);
                 }
                 e.data_pos = last_data_pos;
-                objvec_push(&doc->objs, e);
+                if (!objvec_push(&doc->objs, e)) doc->alloc_failed = 1;
                 continue;
             }
             e.endobj_pos = endobjs.next_from(q);
         } else {
             e.endobj_pos = endobjs.next_from(p + 3);
         }
-        if (e.endobj_pos >= 0) objvec_push(&doc->objs, e);
+        if (e.endobj_pos >= 0 && !objvec_push(&doc->objs, e)) doc->alloc_failed = 1;
     }
 }
 

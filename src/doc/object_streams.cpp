@@ -35,7 +35,10 @@ bool inflate_container(document* doc, const obj_entry& e, decoded* out) {
     std::int64_t cap = 8 * n + 64;
     for (;;) {
         auto* block = static_cast<std::uint8_t*>(arena_alloc(&doc->blocks, cap));
-        if (!block) return false;
+        if (!block) {
+            doc->alloc_failed = 1;
+            return false;
+        }
         std::int64_t produced = 0;
         const inflate_status st = inflate_decode(doc->data + e.data_pos, n, block, cap, &produced);
         if (st == inflate_status::done || st == inflate_status::fault) {
@@ -50,7 +53,10 @@ bool inflate_container(document* doc, const obj_entry& e, decoded* out) {
 bool copy_container(document* doc, const obj_entry& e, decoded* out) {
     const std::int64_t n = e.data_end - e.data_pos;
     auto* block = static_cast<std::uint8_t*>(arena_alloc(&doc->blocks, n));
-    if (!block) return false;
+    if (!block) {
+        doc->alloc_failed = 1;
+        return false;
+    }
     if (n > 0) std::copy(doc->data + e.data_pos, doc->data + e.data_end, block);
     *out = {block, n};
     return true;
@@ -114,7 +120,7 @@ void split_container(document* doc, const container& c, const decoded& dec) {
         m.in_objstm = 1;
         m.bytes = dec.bytes + first + off;
         m.bytes_len = size;
-        objvec_push(&doc->objs, m);
+        if (!objvec_push(&doc->objs, m)) doc->alloc_failed = 1;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "api/error.h"
@@ -78,7 +79,7 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
         if (known < 0) known = static_cast<std::int8_t>(types_of.type_of(*e));
         const int type = known;
         if (type == kObjPage) {
-            pagevec_push(&doc->pages, page_entry{num});
+            if (!pagevec_push(&doc->pages, page_entry{num})) doc->alloc_failed = 1;
             return 2;
         }
         if (type != kObjPages) return -1;
@@ -203,13 +204,18 @@ int load_page_tree(document* doc, const char* path) {
     const std::int64_t root = page_tree_root(*doc, *cat);
     if (root < 0) return 0;
 
-    auto* visited = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(doc->max_num) + 1, 1));
+    // Owned: the walk's vectors may end it early with std::bad_alloc.
+    const std::unique_ptr<unsigned char, decltype(&std::free)> visited(
+        static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(doc->max_num) + 1, 1)), &std::free);
     if (!visited) {
         set_error("out of memory");
         return -1;
     }
-    const int result = resolve_pages(doc, root, visited);
-    std::free(visited);
+    const int result = resolve_pages(doc, root, visited.get());
+    if (doc->alloc_failed) {
+        set_error("out of memory");
+        return -1;
+    }
     if (result < 0) {
         set_error("broken page tree in %s", path);
         return -1;

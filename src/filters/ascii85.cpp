@@ -4,6 +4,7 @@
 namespace lectern {
 namespace {
 
+using filter_detail::stage_failed;
 using filter_detail::stage_output;
 
 // Grows by twice the old size plus 8 until four more bytes fit.
@@ -34,21 +35,21 @@ void put_group(stage_output* o, std::uint32_t acc, int count) {
 int ascii85_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                    std::int64_t* out_len) {
     stage_output o;
-    if (!filter_detail::stage_output_open(&o, 4 * n / 5 + 16)) return 0;
+    if (!filter_detail::stage_output_open(&o, 4 * n / 5 + 16)) return stage_failed(o);
     std::uint32_t acc = 0;  // wraps modulo 2^32 on digits that overflow
     int count = 0;
     for (std::int64_t i = 0; i < n; ++i) {
         const std::uint8_t c = in[i];
         if (c == '~') break;
         if (c == 'z' && count == 0) {
-            if (!room_for_group(&o)) return 0;
+            if (!room_for_group(&o)) return stage_failed(o);
             put_group(&o, 0, 4);
             continue;
         }
         if (c < '!' || c > 'u') continue;
         acc = acc * 85 + static_cast<std::uint32_t>(c - '!');
         if (++count == 5) {
-            if (!room_for_group(&o)) return 0;
+            if (!room_for_group(&o)) return stage_failed(o);
             put_group(&o, acc, 4);
             acc = 0;
             count = 0;
@@ -56,8 +57,8 @@ int ascii85_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
     }
     if (count >= 2) {
         for (int k = count; k < 5; ++k) acc = acc * 85 + 84;
-        if (!filter_detail::stage_output_within_bound(&o, count - 1)) return 0;
-        if (o.cap - o.len < count - 1 && !filter_detail::stage_output_resize(&o, o.len + 8)) return 0;
+        if (!filter_detail::stage_output_within_bound(&o, count - 1)) return stage_failed(o);
+        if (o.cap - o.len < count - 1 && !filter_detail::stage_output_resize(&o, o.len + 8)) return stage_failed(o);
         put_group(&o, acc, count - 1);
     }
     *out = o.data;

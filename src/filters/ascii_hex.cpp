@@ -18,7 +18,7 @@ constexpr int hex_nibble(std::uint8_t c) {
 int ascii_hex_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                      std::int64_t* out_len) {
     filter_detail::stage_output o;
-    if (!filter_detail::stage_output_open(&o, n / 2 + 2)) return 0;
+    if (!filter_detail::stage_output_open(&o, n / 2 + 2)) return filter_detail::stage_failed(o);
     int high = -1;
     for (std::int64_t i = 0; i < n && in[i] != '>'; ++i) {
         const int v = hex_nibble(in[i]);
@@ -27,7 +27,7 @@ int ascii_hex_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
             high = v;
             continue;
         }
-        if (!filter_detail::stage_output_room_doubling(&o, 1)) return 0;
+        if (!filter_detail::stage_output_room_doubling(&o, 1)) return filter_detail::stage_failed(o);
         o.data[o.len++] = static_cast<std::uint8_t>(high * 16 + v);
         high = -1;
     }

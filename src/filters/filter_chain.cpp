@@ -11,6 +11,7 @@
 namespace lectern {
 namespace {
 
+// A stage answers 1, 0 or -1 as run_filter_chain does.
 using stage_fn = int (*)(const std::uint8_t*, std::int64_t, std::uint8_t**, std::int64_t*);
 
 // DEFLATE first gets sixteen times its input plus 1 KiB; while the output
@@ -21,7 +22,7 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                 std::int64_t* out_len) {
     for (std::int64_t cap = (n + 64) * 16; cap <= kMaxStreamBytes; cap *= 2) {
         auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
-        if (!block) return 0;
+        if (!block) return -1;
         std::int64_t produced = 0;
         const inflate_status st = inflate_decode(in, n, block, cap, &produced);
         if (st == inflate_status::done || st == inflate_status::fault) {
@@ -38,7 +39,7 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
 int lzw_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
     const std::int64_t cap = n * 8 + 1024;
     auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
-    if (!block) return 0;
+    if (!block) return -1;
     std::int64_t produced = 0;
     if (lzw_decompress(in, n, block, cap, &produced) != 0) {
         std::free(block);
@@ -75,7 +76,7 @@ int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t
                      std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
     if (n < 0) return 0;
     auto* data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (!data) return 0;
+    if (!data) return -1;
     if (n) std::memcpy(data, raw, static_cast<std::size_t>(n));
     std::int64_t len = n;
 
@@ -89,9 +90,9 @@ int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t
         if (!stage) continue;
         std::uint8_t* next = nullptr;
         std::int64_t next_len = 0;
-        const int ok = stage(data, len, &next, &next_len);
+        const int r = stage(data, len, &next, &next_len);
         std::free(data);
-        if (!ok) return 0;
+        if (r != 1) return r;
         data = next;
         len = next_len;
     }

@@ -14,7 +14,8 @@ inline constexpr std::int64_t kMaxFilterList = 224;
 // Copies raw[0, n) and runs the filters named in list[0, list_len) over it.
 // Names are matched exactly; one that names no decoder is skipped. 1 with
 // *out a malloc block of *out_len bytes that the caller frees; 0 when a
-// stage failed or memory ran out (nothing is left allocated).
+// stage failed, -1 when memory ran out (in both cases nothing is left
+// allocated).
 int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t* raw,
                      std::int64_t n, std::uint8_t** out, std::int64_t* out_len);
 

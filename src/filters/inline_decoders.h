@@ -8,8 +8,8 @@
 namespace lectern {
 
 // Each decodes in[0, n) into a fresh malloc block: 1 with *out (freed by the
-// caller) and *out_len, 0 when memory ran out or the output would pass
-// 256 MiB (nothing is left allocated).
+// caller) and *out_len, 0 when the output would pass 256 MiB, -1 when memory
+// ran out (in both cases nothing is left allocated).
 int ascii_hex_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                      std::int64_t* out_len);
 int ascii85_decode(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,

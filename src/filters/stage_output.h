@@ -19,6 +19,7 @@ struct stage_output {
     std::uint8_t* data = nullptr;
     std::int64_t len = 0;
     std::int64_t cap = 0;
+    bool out_of_memory = false;  // the stage ended because an allocation failed
 };
 
 // False when the block cannot be allocated.
@@ -26,6 +27,7 @@ inline bool stage_output_open(stage_output* o, std::int64_t cap) {
     o->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap > 0 ? cap : 1)));
     o->len = 0;
     o->cap = cap;
+    o->out_of_memory = o->data == nullptr;
     return o->data != nullptr;
 }
 
@@ -36,12 +38,16 @@ inline bool stage_output_resize(stage_output* o, std::int64_t new_cap) {
     if (!p) {
         std::free(o->data);
         *o = {};
+        o->out_of_memory = true;
         return false;
     }
     o->data = static_cast<std::uint8_t*>(p);
     o->cap = new_cap;
     return true;
 }
+
+// The result of a stage that could not finish (filter_chain.h).
+inline int stage_failed(const stage_output& o) { return o.out_of_memory ? -1 : 0; }
 
 // False, with the block released, when n more bytes would pass the bound.
 inline bool stage_output_within_bound(stage_output* o, std::int64_t n) {

@@ -140,12 +140,14 @@ void read_cid_widths(const std::uint8_t* data, std::int64_t len, const objvec& o
     if (!find_w_list(data, len, objs, desc, &list)) return;
     w_ops t;
     read_w_list(list, &t);
+    if (t.failed) f->short_of_memory = 1;
     if (t.highest < 0) return;
     const std::int64_t count = t.highest + 1;
     code_claims claims(t.highest);
     auto* w = static_cast<std::int16_t*>(std::malloc(static_cast<std::size_t>(count) * sizeof(std::int16_t)));
     if (!w || !claims.ok()) {
         std::free(w);
+        f->short_of_memory = 1;
         return;
     }
     for (std::int64_t i = 0; i < count; ++i) w[i] = -1;

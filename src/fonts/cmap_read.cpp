@@ -158,6 +158,7 @@ void apply_newest_first(font_info* f, const std::uint8_t* data, std::int64_t len
     // Indexes into won, so at most 65536.
     auto* first_won = static_cast<std::int32_t*>(
         std::malloc(static_cast<std::size_t>(ops.count) * sizeof(std::int32_t)));
+    if (!claims.ok() || !won || !first_won) f->short_of_memory = 1;
     if (claims.ok() && won && first_won) {
         std::int32_t n_won = 0;
         for (std::int64_t i = ops.count - 1; i >= 0; --i) {
@@ -248,6 +249,7 @@ void read_ops(tu_ops* ops, const std::uint8_t* data, std::int64_t len) {
 void tu_read_cmap(font_info* f, const std::uint8_t* data, std::int64_t len) {
     tu_ops ops;
     read_ops(&ops, data, len);
+    if (ops.failed) f->short_of_memory = 1;
     apply_newest_first(f, data, len, ops);
 }
 

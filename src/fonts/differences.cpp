@@ -34,7 +34,10 @@ void read_array(const std::uint8_t* buf, std::int64_t end, std::int64_t key_pos,
     std::int64_t p = skip_ws(buf, key_pos + 12, end);  // "/Differences"
     if (p >= end || buf[p] != '[') return;
     auto* table = static_cast<std::uint16_t*>(std::calloc(256, sizeof(std::uint16_t)));
-    if (!table) return;
+    if (!table) {
+        f->short_of_memory = 1;
+        return;
+    }
     f->differences = table;
     ++p;
     std::int64_t code = 0;

@@ -41,6 +41,9 @@ struct font_info {
     std::uint32_t* tu_pool = nullptr;      // records: count, code points...
     std::int64_t tu_pool_len = 0;
     std::int64_t tu_pool_cap = 0;
+    // An allocation failed while the font was read, so some of its text or
+    // widths are missing: text shown with it would differ from the page's.
+    std::int32_t short_of_memory = 0;
 };
 
 // Puts the record into the reset state without freeing anything.
@@ -50,7 +53,7 @@ void font_reset(font_info* f);
 void font_release(font_info* f);
 
 // Fills f from the font dictionary object e; never fails (at worst the reset
-// state).
+// state, or a record marked short_of_memory).
 void font_parse(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                 const obj_entry& e, font_info* f);
 

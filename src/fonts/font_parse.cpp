@@ -13,9 +13,10 @@ namespace lectern {
 namespace {
 
 // Decodes the stream object that a key's "N 0 R" value names; false when the
-// key is absent or the object is no decodable direct stream.
+// key is absent or the object is no decodable direct stream. A decoding
+// that runs out of memory marks the font.
 bool decode_ref_stream(const std::uint8_t* data, std::int64_t len, const objvec& objs,
-                       const dict_span& s, const char* key, decbuf* out) {
+                       const dict_span& s, const char* key, decbuf* out, font_info* f) {
     const std::int64_t k = find_name(s.buf, s.end, s.start, s.end, key);
     if (k < 0) return false;
     std::int64_t p = skip_ws(s.buf, k + 1 + static_cast<std::int64_t>(std::strlen(key)), s.end);
@@ -24,13 +25,15 @@ bool decode_ref_stream(const std::uint8_t* data, std::int64_t len, const objvec&
     if (num <= 0) return false;
     const obj_entry* e = find_obj(objs, num);
     if (!e || e->in_objstm || !e->has_stream) return false;
-    return decode_stream(data, len, *e, out) == 1;
+    const int r = decode_stream(data, len, *e, out);
+    if (r < 0) f->short_of_memory = 1;
+    return r == 1;
 }
 
 void read_tounicode(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                     const dict_span& font, font_info* f) {
     decbuf cmap;
-    if (!decode_ref_stream(data, len, objs, font, "ToUnicode", &cmap)) {
+    if (!decode_ref_stream(data, len, objs, font, "ToUnicode", &cmap, f)) {
         decbuf_free(&cmap);
         return;
     }
@@ -93,6 +96,7 @@ void parse_simple(const std::uint8_t* data, std::int64_t len, const objvec& objs
     if (!w) {
         f->kind = FONT_OTHER;
         f->winansi = 0;
+        f->short_of_memory = 1;
         return;
     }
     f->widths = w;
@@ -105,7 +109,7 @@ void parse_simple(const std::uint8_t* data, std::int64_t len, const objvec& objs
 void read_code_length(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                       const dict_span& font, font_info* f) {
     decbuf cmap;
-    if (!decode_ref_stream(data, len, objs, font, "Encoding", &cmap)) {
+    if (!decode_ref_stream(data, len, objs, font, "Encoding", &cmap, f)) {
         decbuf_free(&cmap);
         return;
     }

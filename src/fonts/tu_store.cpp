@@ -20,7 +20,10 @@ bool grow_map(font_info* f, std::int64_t code) {
     }
     while (cap <= code) cap *= 2;
     void* p = std::realloc(f->tu_map, static_cast<std::size_t>(cap) * sizeof(std::uint32_t));
-    if (!p) return false;
+    if (!p) {
+        f->short_of_memory = 1;
+        return false;
+    }
     auto* map = static_cast<std::uint32_t*>(p);
     const std::int64_t old = f->tu_map ? f->tu_map_cap : 0;
     std::memset(map + old, 0, static_cast<std::size_t>(cap - old) * sizeof(std::uint32_t));
@@ -38,7 +41,10 @@ bool grow_pool(font_info* f, std::int64_t n) {
     std::int64_t cap = f->tu_pool_cap == 0 ? 256 : f->tu_pool_cap * 2;
     while (cap <= need) cap *= 2;
     void* p = std::realloc(f->tu_pool, static_cast<std::size_t>(cap) * sizeof(std::uint32_t));
-    if (!p) return false;
+    if (!p) {
+        f->short_of_memory = 1;
+        return false;
+    }
     f->tu_pool = static_cast<std::uint32_t*>(p);
     f->tu_pool_cap = cap;
     return true;

@@ -76,7 +76,7 @@ int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& o
     const bool has_span = span_of(data, len, e, &span);
     if (e.has_stream && has_span &&
         find_name(span.buf, span.end, span.start, span.end, "XObject") >= 0)
-        return decode_stream(data, len, e, out);
+        return decode_stream(data, len, e, out) == 1 ? 1 : 0;
     if (!has_span) return 0;
 
     stream_list list;
@@ -87,7 +87,7 @@ int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& o
         const obj_entry* s = find_obj(objs, list.nums[i]);
         if (!s) continue;
         decbuf part;
-        if (!decode_stream(data, len, *s, &part)) {
+        if (decode_stream(data, len, *s, &part) != 1) {
             decbuf_free(&part);
             continue;
         }

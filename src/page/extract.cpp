@@ -91,7 +91,9 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache) {
     }
     ctx.cache = cache;
     run_page(&ctx, doc, index);
-    char* text = ctx.out.data ? heap_text(ctx.out.data, ctx.out.len) : heap_text("", 0);
+    char* text = ctx.short_of_memory ? nullptr
+                 : ctx.out.data     ? heap_text(ctx.out.data, ctx.out.len)
+                                    : heap_text("", 0);
     page_ctx_release(&ctx);
     return text;
 }

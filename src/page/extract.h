@@ -10,7 +10,7 @@ namespace lectern {
 
 // Heap text (std::malloc, freed by the caller) of page index (0-based, below
 // the page count); the empty text when the page cannot be read; null only
-// when the copy itself cannot be made. With a cache (made for doc) the
+// when memory ran out for the copy or for a font of the page. With a cache (made for doc) the
 // page's fonts come from it and stay there for later pages; the text is the
 // same with or without one.
 char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr);

@@ -138,7 +138,9 @@ bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
     }
     font_parse(data, len, objs, e, f);
     const std::int64_t bytes = font_table_bytes(*f);
-    if (free_slot < 0 || bytes > kFontCacheMaxBytes - c->table_bytes ||
+    // A record that memory ran short for is not kept: a later page may
+    // read the font whole.
+    if (f->short_of_memory || free_slot < 0 || bytes > kFontCacheMaxBytes - c->table_bytes ||
         !grow(&c->items, c->count, &c->cap, kFontCacheMaxFonts))
         return false;
     c->items[c->count] = font_cache_item{entry, *f};

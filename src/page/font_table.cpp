@@ -22,6 +22,7 @@ void load_pairs(page_ctx* ctx, const char (*names)[kNameRefNameSize], const std:
             font_cache_load(ctx->cache, ctx->data, ctx->len, *ctx->objs, *e, &ctx->fonts[slot])
                 ? 1
                 : 0;
+        if (ctx->fonts[slot].short_of_memory) ctx->short_of_memory = 1;
         // Names are at most 63 bytes (parse_name_refs); the bound only guards.
         const std::size_t n = strnlen(names[i], kFontNameSize - 1);
         std::memcpy(ctx->font_names[slot], names[i], n);

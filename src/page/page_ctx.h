@@ -61,6 +61,9 @@ struct page_ctx {
     double leading = 0;
     std::int32_t have_prev = 0;
     std::int32_t form_depth = 0;
+    // A font of the page lost part of itself to a failed allocation, so the
+    // text would come out changed rather than short; none is given.
+    std::int32_t short_of_memory = 0;
 };
 
 // Reads the Font entry of the resource dictionary at buf[start..end) and
