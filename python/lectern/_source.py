@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import contextlib
 import os
-from typing import Iterator, NamedTuple, Protocol, Union
+from typing import BinaryIO, Iterator, NamedTuple, Protocol, Union
 
 
 class Readable(Protocol):
@@ -72,7 +72,7 @@ def opened(src: Source) -> Iterator[Opened]:
         os.close(fd)
 
 
-def _copy(src: Readable, f: object) -> None:
+def _copy(src: Readable, f: BinaryIO) -> None:
     while True:
         chunk = src.read(_CHUNK)
         if not chunk:
@@ -82,4 +82,4 @@ def _copy(src: Readable, f: object) -> None:
                 f"the file object's read() gave {type(chunk).__name__}, not bytes; "
                 "open the file in binary mode"
             )
-        f.write(chunk)  # type: ignore[attr-defined]
+        f.write(chunk)
