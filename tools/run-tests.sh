@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds lectern with its tests and runs every test (the gtest suite, the CLI,
-# the packaging and install checks, the fuzz corpus replay).
+# the packaging and install checks, the fuzz corpus replay), then the Python
+# package's tests with Debian's python3.
 # Missing build dependencies are installed when run as root, else named.
 # LECTERN_JOBS sets the build and test parallelism (default: all cores).
 set -eu
@@ -14,9 +15,19 @@ require libgtest-dev has_header gtest/gtest.h
 require zlib1g-dev has_header zlib.h
 require pkgconf command -v pkg-config
 require mandoc command -v mandoc
+has_module() { /usr/bin/python3 -c "import $1"; }
+require python3 test -x /usr/bin/python3
+require python3-pytest has_module pytest
+require python3-pip has_module pip
+require python3-setuptools has_module setuptools
+require python3-dask has_module dask.bag
+require python3-distributed has_module distributed
+require python3-tqdm has_module tqdm
+require python3-pandas has_module pandas
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+/usr/bin/python3 -m pytest -q python/tests

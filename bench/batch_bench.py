@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""Documents per second of batch extraction: threads in one process
+(``--jobs`` 1, 2, 4, 8) and Dask LocalClusters of 1, 2 and 4 worker
+processes, over a folder of generated and real-producer PDFs.
+
+    PYTHONPATH=python python3 bench/batch_bench.py [--files 300] [--rounds 3]
+
+Each figure is the best of the rounds, after one warm-up round; the
+folder is read from the page cache. Every thread count runs in a process of
+its own, so that one that fails (a library without per-thread state) is
+reported and the others still run.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+from pathlib import Path
+from typing import Callable, Iterable
+
+ROOT = Path(__file__).resolve().parents[1]
+WORDS = ("lectern reads portable document files and gives back their text as UTF-8 "
+         "with spaces and line breaks placed from the glyph positions of each page").split()
+
+
+def generated_pdf(pages: int, lines: int, rng: random.Random) -> bytes:
+    """A PDF of ``pages`` pages of ``lines`` lines of Helvetica text each,
+    the content streams compressed with Flate."""
+    objects: list[bytes] = []
+
+    def add(body: bytes) -> int:
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(b"")  # filled in below
+    tree = add(b"")
+    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
+    kids = []
+    for _ in range(pages):
+        text = [b"BT /F1 11 Tf 14 TL 72 760 Td"]
+        for _ in range(lines):
+            line = " ".join(rng.choice(WORDS) for _ in range(rng.randint(6, 12)))
+            text.append(b"(" + line.encode("ascii") + b") '")
+        text.append(b"ET")
+        stream = zlib.compress(b"\n".join(text))
+        content = add(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream)
+                      + stream + b"\nendstream")
+        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] "
+                        b"/Resources << /Font << /F1 %d 0 R >> >> /Contents %d 0 R >>"
+                        % (tree, font, content)))
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % tree
+    objects[tree - 1] = (b"<< /Type /Pages /Count %d /Kids [" % pages
+                         + b" ".join(b"%d 0 R" % k for k in kids) + b"] >>")
+
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, catalog, xref)
+    return bytes(out)
+
+
+def make_folder(top: Path, files: int) -> None:
+    """``files`` PDFs: a fifth copies of the real-producer fixtures and the
+    sample, the rest generated with 1 to 40 pages."""
+    rng = random.Random(1)
+    real = sorted((ROOT / "tests" / "fixtures").glob("*.pdf")) + [ROOT / "samples" / "lectern-sample.pdf"]
+    real = [p for p in real if "aes" not in p.name and "rc4" not in p.name]
+    for n in range(files):
+        target = top / f"d{n % 10}" / f"{n:05d}.pdf"
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if n % 5 == 0:
+            shutil.copy(real[(n // 5) % len(real)], target)
+        else:
+            target.write_bytes(generated_pdf(rng.randint(1, 40), rng.randint(20, 45), rng))
+
+
+def timed(run: Callable[[], tuple[int, int]], rounds: int) -> tuple[float, int, int]:
+    """Best time of ``rounds`` runs after a warm-up; the files and pages."""
+    files, pages = run()
+    best = float("inf")
+    for _ in range(rounds):
+        started = time.perf_counter()
+        run()
+        best = min(best, time.perf_counter() - started)
+    return best, files, pages
+
+
+def count(records: Iterable[dict[str, object]]) -> tuple[int, int]:
+    """The number of records, and the pages they hold."""
+    files = pages = 0
+    for r in records:
+        files += 1
+        pages += int(r["pages"] or 0)  # type: ignore[call-overload]
+    return files, pages
+
+
+def threads_child(folder: str, jobs: int, rounds: int) -> None:
+    from lectern import _batch
+
+    items = _batch.find_pdfs([folder])
+    print(json.dumps(timed(lambda: count(_batch.records(items, jobs=jobs)), rounds)))
+
+
+def threads(folder: Path, jobs: int, rounds: int) -> tuple[float, int, int] | str:
+    child = subprocess.run([sys.executable, __file__, "--threads-child", str(jobs), "--rounds",
+                            str(rounds), str(folder)], capture_output=True, text=True, check=False)
+    if child.returncode != 0:
+        last = (child.stderr.strip().splitlines() or ["?"])[-1]
+        return f"failed (exit status {child.returncode}: {last})"
+    seconds, files, pages = json.loads(child.stdout)
+    return seconds, files, pages
+
+
+def cluster(folder: Path, workers: int, rounds: int) -> tuple[float, int, int]:
+    import logging
+
+    import distributed
+
+    import lectern.dask
+
+    from lectern import _batch
+
+    items = _batch.find_pdfs([folder])
+    rounds_run = 0
+
+    def run() -> tuple[int, int]:
+        # Each round's bag lists the files from another start, so that its
+        # tasks differ from those of the rounds before and are computed anew.
+        nonlocal rounds_run
+        rounds_run += 1
+        shift = rounds_run % len(items)
+        bag = lectern.dask.read_pdfs(items[shift:] + items[:shift])
+        return count(client.compute(bag).result())
+
+    with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                  dashboard_address=":0", silence_logs=logging.ERROR) as c, \
+            distributed.Client(c) as client:
+        return timed(run, rounds)
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--files", type=int, default=300)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--threads-child", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("folder", nargs="?", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.threads_child:
+        threads_child(args.folder, args.threads_child, args.rounds)
+        return
+
+    with tempfile.TemporaryDirectory(prefix="lectern-bench-") as scratch:
+        folder = Path(scratch)
+        make_folder(folder, args.files)
+        size = sum(p.stat().st_size for p in folder.rglob("*.pdf"))
+        print(f"{args.files} files, {size / 1e6:.1f} MB, {os.cpu_count()} CPUs; best of {args.rounds}")
+        print(f"{'configuration':<22} {'seconds':>8} {'docs/s':>8} {'pages/s':>9}")
+        for jobs in (1, 2, 4, 8):
+            show(f"--jobs {jobs}", threads(folder, jobs, args.rounds))
+        for workers in (1, 2, 4):
+            show(f"LocalCluster {workers}", cluster(folder, workers, args.rounds))
+
+
+def show(name: str, result: tuple[float, int, int] | str) -> None:
+    """Print one line of the table: the time and rates, or why it failed."""
+    if isinstance(result, str):
+        print(f"{name:<22} {result}")
+        return
+    seconds, files, pages = result
+    print(f"{name:<22} {seconds:8.3f} {files / seconds:8.1f} {pages / seconds:9.0f}", flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,99 @@
+"""Many files at once: the inputs of a batch, its records, and the threads
+that make them (internal; used by ``python3 -m lectern batch`` and
+`lectern.dask`)."""
+
+from __future__ import annotations
+
+import collections
+import concurrent.futures
+import itertools
+import os
+from typing import Any, Generator, Iterable, Tuple, Union
+
+from ._core import LecternError, _all_text, _page_count, _page_text
+from ._source import Source, opened
+
+Record = dict[str, Any]
+"""One file's result: ``{"path", "pages", "text" or "page_texts", "error"}``."""
+
+Item = Union[str, Tuple[str, Union[bytes, bytearray, memoryview]]]
+"""What a record is made from: a path, or a ``(name, content)`` pair."""
+
+
+def find_pdfs(paths: Iterable[str | os.PathLike[str]]) -> list[str]:
+    """The files to read for ``paths``, each a file or a directory.
+
+    A directory stands for every file under it whose name ends in ``.pdf``
+    in any letter case, in sorted order; a subdirectory that cannot be
+    listed is kept as an entry, so that its record tells the failure. Any
+    other path is taken as it is, whatever its name, and whether or not it
+    exists.
+    """
+    found: list[str] = []
+    for path in paths:
+        top = os.fsdecode(os.fspath(path))
+        found.extend(_pdfs_under(top) if os.path.isdir(top) else [top])
+    return found
+
+
+def _pdfs_under(top: str) -> list[str]:
+    found: list[str] = []
+
+    def unlisted(e: OSError) -> None:
+        found.append(os.fsdecode(e.filename))
+
+    for folder, _, names in os.walk(top, onerror=unlisted):
+        found.extend(os.path.join(folder, n) for n in names if n.lower().endswith(".pdf"))
+    return sorted(found)
+
+
+def record(item: Item, per_page: bool = False) -> Record:
+    """The record of one file: its name, page count, text and error.
+
+    ``item`` is a path or a ``(name, content)`` pair. A file that fails
+    gives ``"pages": None``, no text (``None``) and the library's message
+    as ``"error"``; otherwise ``"error"`` is None.
+    """
+    src: Source
+    if isinstance(item, tuple):
+        name, src = item
+    else:
+        name = src = item
+    body_key = "page_texts" if per_page else "text"
+    result: Record = {"path": name, "pages": None, body_key: None, "error": None}
+    try:
+        with opened(src) as pdf:
+            count = _page_count(pdf)
+            if per_page:
+                body: Any = [_page_text(pdf, n) for n in range(1, count + 1)]
+            else:
+                body = _all_text(pdf)
+    except LecternError as e:
+        result["error"] = str(e)
+        return result
+    result["pages"] = count
+    result[body_key] = body
+    return result
+
+
+def records(items: Iterable[Item], per_page: bool = False,
+            jobs: int = 1) -> Generator[Record, None, None]:
+    """The records of ``items``, in their order, made by ``jobs`` threads.
+
+    At most a few records per thread are held at any time: a record waits
+    only until the ones before it are done.
+    """
+    window = 4 * jobs
+    pending: collections.deque[concurrent.futures.Future[Record]] = collections.deque()
+    todo = iter(items)
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="lectern")
+    try:
+        for item in itertools.islice(todo, window):
+            pending.append(pool.submit(record, item, per_page))
+        while pending:
+            done = pending.popleft().result()
+            for item in itertools.islice(todo, 1):
+                pending.append(pool.submit(record, item, per_page))
+            yield done
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
