@@ -4,9 +4,11 @@
 // a success whose text is valid UTF-8 and part of the normal text (bytes or
 // pages lost where memory ran short, never text made up), or its failure
 // value with "out of memory", and never a message that blames the file. The
-// file's own bytes failing to fit is the loader's "read error on". The next
-// call, with memory back, gives the normal result, and nothing the faulted
-// call allocated outlives lectern_cleanup.
+// file's own bytes failing to fit is the loader's "read error on". Each
+// case runs with nothing kept and again on the document the thread kept
+// from the call before. The next call, with memory back and nothing
+// released in between, gives the normal result, and nothing the calls
+// allocated outlives lectern_cleanup.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -302,26 +304,43 @@ TEST_P(AllocFault, EveryAllocationMayFail) {
         EXPECT_TRUE(answer_pages(normal.value, &pages)) << normal.value;
     }
 
-    // Each point fails alone, and then as the start of memory running out.
-    int cases = 0;
-    for (const std::int64_t at : fault_points(n)) {
-        for (const bool and_after : {false, true}) {
-            SCOPED_TRACE("allocation " + std::to_string(at) + (and_after ? " and all after it" : "") + " of " +
-                         std::to_string(n) + " fail");
-            ++cases;
-            // The library may keep what a call loaded; cleanup starts each
-            // case from nothing and must release whatever the call kept.
-            lectern_cleanup();
-            const outcome got = c.run(fx, path, {at, and_after}, &t);
-            EXPECT_TRUE(t.failed) << "the call made fewer allocations than before";
-            expect_survived(c, path, normal, got, t);
-            const std::int64_t live = fault::live_blocks();
-            lectern_cleanup();
-            EXPECT_EQ(t.net_blocks, live - fault::live_blocks()) << "blocks left behind";
+    // A call on a document the thread kept from the call before makes
+    // fewer allocations of its own.
+    c.run(fx, path, {}, &t);
+    c.run(fx, path, {}, &t);
+    const std::int64_t n_kept = t.allocations;
 
-            const outcome again = c.run(fx, path, {}, &t);
-            EXPECT_EQ(again, normal) << "the next call differs";
-            if (::testing::Test::HasFailure()) return;
+    // Each point fails alone, and then as the start of memory running out;
+    // once with nothing kept and once on the kept document. The next call,
+    // with nothing released in between, must see no trace of the fault.
+    int cases = 0;
+    for (const bool on_kept : {false, true}) {
+        for (const std::int64_t at : fault_points(on_kept ? n_kept : n)) {
+            for (const bool and_after : {false, true}) {
+                SCOPED_TRACE("allocation " + std::to_string(at) + (and_after ? " and all after it" : "") +
+                             " of " + std::to_string(on_kept ? n_kept : n) + " fail" +
+                             (on_kept ? ", document kept" : ""));
+                ++cases;
+                lectern_cleanup();
+                std::int64_t net = 0;  // blocks the library took in the calls and kept
+                if (on_kept) {
+                    c.run(fx, path, {}, &t);
+                    net += t.net_blocks;
+                }
+                const outcome got = c.run(fx, path, {at, and_after}, &t);
+                net += t.net_blocks;
+                EXPECT_TRUE(t.failed) << "the call made fewer allocations than before";
+                expect_survived(c, path, normal, got, t);
+
+                lectern_init();  // the message of a failure would outlast a success
+                const outcome again = c.run(fx, path, {}, &t);
+                net += t.net_blocks;
+                EXPECT_EQ(again, normal) << "the next call differs";
+                const std::int64_t live = fault::live_blocks();
+                lectern_cleanup();
+                EXPECT_EQ(net, live - fault::live_blocks()) << "blocks left behind";
+                if (::testing::Test::HasFailure()) return;
+            }
         }
     }
     lectern_cleanup();
