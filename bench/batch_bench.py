@@ -3,7 +3,9 @@
 (``--jobs`` 1, 2, 4, 8) and Dask LocalClusters of 1, 2 and 4 worker
 processes, over a folder of generated and real-producer PDFs.
 
-    PYTHONPATH=python python3 bench/batch_bench.py [--files 300] [--rounds 3]
+    PYTHONPATH=python /usr/bin/python3 bench/batch_bench.py [--files 300] [--rounds 3]
+
+(Debian's python3, which sees python3-dask and python3-distributed.)
 
 Each figure is the best of the rounds, after one warm-up round; the
 folder is read from the page cache. Every thread count runs in a process of

@@ -1,7 +1,7 @@
 """Extract the text of every PDF under a folder on a Dask cluster, look at
 it as a pandas DataFrame, and write it as JSON Lines.
 
-    python3 examples/dask_folder.py FOLDER OUT.jsonl [--scheduler tcp://host:8786]
+    PYTHONPATH=python /usr/bin/python3 examples/dask_folder.py FOLDER OUT.jsonl [--scheduler tcp://host:8786]
 
 Without --scheduler the script starts a cluster of worker processes on this
 machine (distributed.LocalCluster). With it, the work goes to a running
