@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "fonts/font_info.h"
 #include "page/barren_fonts.h"
+#include "page/glyph_memo.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 
@@ -61,6 +62,7 @@ struct page_ctx {
     double leading = 0;
     std::int32_t have_prev = 0;
     std::int32_t form_depth = 0;
+    glyph_memo memo;                     // advances and texts of shown codes
 };
 
 // Reads the Font entry of the resource dictionary at buf[start..end) and

@@ -1,0 +1,29 @@
+#include "page/glyph_memo.h"
+
+#include <cstring>
+
+namespace lectern {
+namespace {
+
+bool same_record(const font_info& a, const font_info& b) {
+    return a.kind == b.kind && a.widths == b.widths && a.winansi == b.winansi &&
+           a.cid_widths == b.cid_widths && a.cid_width_count == b.cid_width_count &&
+           a.default_width == b.default_width && a.tu_map == b.tu_map && a.tu_map_cap == b.tu_map_cap &&
+           a.differences == b.differences && a.one_byte_codes == b.one_byte_codes &&
+           a.tu_pool == b.tu_pool && a.tu_pool_len == b.tu_pool_len;
+}
+
+}  // namespace
+
+glyph_memo_font* memo_for(glyph_memo* m, const font_info& font) {
+    for (glyph_memo_font& f : m->fonts)
+        if (f.used && same_record(f.font, font)) return &f;
+    glyph_memo_font* f = &m->fonts[m->next];
+    m->next = (m->next + 1) % kMemoFonts;
+    f->font = font;
+    f->used = true;
+    std::memset(f->text_len, kMemoUnknown, sizeof f->text_len);
+    return f;
+}
+
+}  // namespace lectern
