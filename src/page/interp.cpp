@@ -2,6 +2,7 @@
 // storage, each text operator acted on the moment it is read.
 #include "page/interp.h"
 
+#include <array>
 #include <cstdint>
 
 #include "page/interp_run.h"
@@ -12,9 +13,11 @@
 namespace lectern {
 namespace {
 
-bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
+constexpr std::uint64_t kRunBufferFirst = 4096;
 
-bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
+constexpr bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
+
+constexpr bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
 
 std::int64_t further(std::int64_t a, std::int64_t b) { return a > b ? a : b; }
 
@@ -102,38 +105,73 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     return j;
 }
 
+// What a byte starts in content: whitespace, closing delimiters and stray
+// bytes are stepped over (skip).
+enum class byte_class : std::uint8_t { skip, comment, angle, paren, array, name, number, quote, letter };
+
+constexpr auto kByteClass = [] {
+    std::array<byte_class, 256> t{};
+    for (int k = 0; k < 256; ++k) {
+        const auto c = static_cast<std::uint8_t>(k);
+        byte_class v = byte_class::skip;
+        if (c == '%') v = byte_class::comment;
+        else if (c == '<') v = byte_class::angle;
+        else if (c == '(') v = byte_class::paren;
+        else if (c == '[') v = byte_class::array;
+        else if (c == '/') v = byte_class::name;
+        else if (starts_number(c)) v = byte_class::number;
+        else if (c == '\'' || c == '"') v = byte_class::quote;
+        else if (is_alpha(c)) v = byte_class::letter;
+        t[k] = v;
+    }
+    return t;
+}();
+
 }  // namespace
 
 void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
     if (!p || len <= 0) return;
     interp_run run;
+    // Operands are short; a page or form is read often enough that
+    // reserving the default 1 MiB for each costs more than the reading.
+    strbuf_reserve(&run.str, kRunBufferFirst);
+    strbuf_reserve(&run.scratch, kRunBufferFirst);
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
         const std::uint8_t c = p[i];
-        if (is_pdf_ws(c) || c == ')' || c == '>' || c == ']' || c == '}') {
-            ++i;
-        } else if (c == '%') {
-            while (i < len && !is_eol(p[i])) ++i;
-        } else if (dict_opens_at(p, len, i)) {
-            i = skip_dict_with(p, len, i, &run.scratch);
-        } else if (c == '(' || c == '<') {
-            i = read_string(p, len, i, &run.str);
-        } else if (c == '[') {
-            i = run_array(ctx, &run, p, len, i + 1);
-        } else if (c == '/') {
-            i = read_name(&run, p, len, i);
-        } else if (starts_number(c)) {
-            i = read_number(&run, p, len, i);
-        } else if (c == '\'' || c == '"') {
-            // Quote operators act at once, even glued to a string or token.
-            next_line(ctx);
-            show_operand(ctx, &run);
-            run.count = 0;
-            ++i;
-        } else if (is_alpha(c)) {
-            i = read_token(ctx, &run, p, len, i);
-        } else {
-            ++i;
+        switch (kByteClass[c]) {
+            case byte_class::skip:
+                ++i;
+                break;
+            case byte_class::comment:
+                while (i < len && !is_eol(p[i])) ++i;
+                break;
+            case byte_class::angle:
+                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, &run.scratch)
+                                             : read_string(p, len, i, &run.str);
+                break;
+            case byte_class::paren:
+                i = read_string(p, len, i, &run.str);
+                break;
+            case byte_class::array:
+                i = run_array(ctx, &run, p, len, i + 1);
+                break;
+            case byte_class::name:
+                i = read_name(&run, p, len, i);
+                break;
+            case byte_class::number:
+                i = read_number(&run, p, len, i);
+                break;
+            case byte_class::quote:
+                // Quote operators act at once, even glued to a string or token.
+                next_line(ctx);
+                show_operand(ctx, &run);
+                run.count = 0;
+                ++i;
+                break;
+            case byte_class::letter:
+                i = read_token(ctx, &run, p, len, i);
+                break;
         }
     }
     strbuf_free(&run.str);

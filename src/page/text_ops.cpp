@@ -106,9 +106,6 @@ void op_matrix(page_ctx* ctx, const interp_run* run) {
     ctx->tm_scale_y = std::sqrt(m[2] * m[2] + m[3] * m[3]);
 }
 
-bool is_op(const char* tok, int n, const char* name) {
-    return static_cast<int>(std::strlen(name)) == n && std::memcmp(tok, name, n) == 0;
-}
 
 }  // namespace
 
@@ -146,34 +143,33 @@ void apply_adjustment(page_ctx* ctx, double v) {
     ctx->x += k;
 }
 
+// The operator named by up to two letters, as one number: a content stream
+// is mostly operators, and most of them are not text operators.
+constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
-    if (is_op(tok, n, "q")) {
-        op_save(ctx);
-    } else if (is_op(tok, n, "Q")) {
-        op_restore(ctx);
-    } else if (is_op(tok, n, "BT")) {
-        op_begin_text(ctx);
-    } else if (is_op(tok, n, "ET")) {
-    } else if (is_op(tok, n, "Tf")) {
-        op_font(ctx, run);
-    } else if (is_op(tok, n, "Td")) {
-        move_line(ctx, second(run), top(run, 0.0));
-    } else if (is_op(tok, n, "TD")) {
-        const double ty = top(run, 0.0);
-        ctx->leading = -ty;
-        move_line(ctx, second(run), ty);
-    } else if (is_op(tok, n, "Tm")) {
-        op_matrix(ctx, run);
-    } else if (is_op(tok, n, "TL")) {
-        ctx->leading = top(run, 0.0);
-    } else if (is_op(tok, n, "Tz")) {
-        ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
-    } else if (is_op(tok, n, "Tj")) {
-        show_operand(ctx, run);
-    } else if (is_op(tok, n, "Do")) {
-        if (run->has_name) run_form(ctx, run->name);
-    } else {
-        return;  // any other operator leaves its operands on the stack
+    if (n < 1 || n > 2) return;
+    switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
+        case op_code('q'): op_save(ctx); break;
+        case op_code('Q'): op_restore(ctx); break;
+        case op_code('B', 'T'): op_begin_text(ctx); break;
+        case op_code('E', 'T'): break;
+        case op_code('T', 'f'): op_font(ctx, run); break;
+        case op_code('T', 'd'): move_line(ctx, second(run), top(run, 0.0)); break;
+        case op_code('T', 'D'): {
+            const double ty = top(run, 0.0);
+            ctx->leading = -ty;
+            move_line(ctx, second(run), ty);
+            break;
+        }
+        case op_code('T', 'm'): op_matrix(ctx, run); break;
+        case op_code('T', 'L'): ctx->leading = top(run, 0.0); break;
+        case op_code('T', 'z'): ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0; break;
+        case op_code('T', 'j'): show_operand(ctx, run); break;
+        case op_code('D', 'o'):
+            if (run->has_name) run_form(ctx, run->name);
+            break;
+        default: return;  // any other operator leaves its operands on the stack
     }
     run->count = 0;
 }
