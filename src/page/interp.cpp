@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "page/interp_run.h"
+#include "page/layout.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"
@@ -38,10 +39,59 @@ bool dict_opens_at(const std::uint8_t* p, std::int64_t len, std::int64_t i) {
     return i + 1 < len && p[i] == '<' && p[i + 1] == '<';
 }
 
+// The end of a literal string at j that holds no escape and no nested
+// parenthesis (the position of its ")"), or -1.
+std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int64_t j) {
+    for (std::int64_t k = j + 1; k < len; ++k) {
+        const std::uint8_t c = p[k];
+        if (c == ')') return k;
+        if (c == '(' || c == '\\') return -1;
+    }
+    return -1;
+}
+
+// An array shown with a font: the strings and adjustments go through one
+// glyph run, and plain literal strings are shown from the content itself.
+std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                              std::int64_t j) {
+    glyph_run r;
+    glyph_run_begin(&r, ctx, &ctx->font);
+    std::int64_t end = len;
+    while (j < len) {
+        const std::uint8_t c = p[j];
+        if (c == ']' || c == ')' || c == '>' || c == '}') {
+            end = j + 1;
+            break;
+        }
+        if (dict_opens_at(p, len, j)) {
+            j = skip_dict_with(p, len, j, &run->scratch);
+        } else if (c == '(' || c == '<') {
+            const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : -1;
+            if (close >= 0) {
+                glyph_run_show(&r, p + j + 1, close - j - 1);
+                j = close + 1;
+            } else {
+                j = read_string(p, len, j, &run->scratch);
+                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
+                               static_cast<std::int64_t>(run->scratch.len));
+            }
+        } else if (starts_number(c)) {
+            std::int64_t q = j;
+            glyph_run_adjust(&r, parse_double_at(p, len, &q));
+            j = further(q, j + 1);
+        } else {
+            ++j;  // whitespace, names, nested "[", "%": no comments in arrays
+        }
+    }
+    glyph_run_end(&r);
+    return end;
+}
+
 // The array whose "[" is just before j: strings are shown and numbers
 // adjust the position on the spot, whatever operator follows.
 std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                        std::int64_t j) {
+    if (ctx->font_set) return run_array_glyphs(ctx, run, p, len, j);
     while (j < len) {
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;

@@ -28,12 +28,6 @@ constexpr double kGapSpace = 0.5;
 // Below these a matrix scale or a horizontal scaling counts as never set.
 constexpr double kMinHorizontalScaling = 1e-6;
 
-// The thresholds of glyph_layout, fixed while one string is shown.
-struct line_rule {
-    double tol;  // largest baseline change that stays on the line
-    double f;    // the size gaps are measured in
-};
-
 line_rule rule_of(const page_ctx* ctx) {
     double tol = kSmallSizeTolerance;
     double f = kSmallSizeStandIn;
@@ -47,21 +41,30 @@ line_rule rule_of(const page_ctx* ctx) {
     return {tol, f};
 }
 
-void place(page_ctx* ctx, const line_rule& r, double a) {
-    if (ctx->have_prev) {
-        const double dy = ctx->y - ctx->prev_y;
+pen pen_of(const page_ctx* ctx) { return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev}; }
+
+void store_pen(page_ctx* ctx, const pen& p) {
+    ctx->x = p.x;
+    ctx->prev_y = p.prev_y;
+    ctx->prev_end = p.prev_end;
+    ctx->have_prev = p.have_prev;
+}
+
+inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
+    if (p.have_prev) {
+        const double dy = p.y - p.prev_y;
         if (dy < -r.tol || dy > r.tol) {
-            buf_byte(&ctx->out, '\n');
+            buf_byte(out, '\n');
         } else {
-            const double gap = ctx->x - ctx->prev_end;
+            const double gap = p.x - p.prev_end;
             if (gap > kGapFloor * r.f && gap > kGapThreshold * r.f)
-                append_spaces(&ctx->out, gap / (r.f * kGapSpace) + 0.5);
+                append_spaces(out, gap / (r.f * kGapSpace) + 0.5);
         }
     }
-    ctx->have_prev = 1;
-    ctx->prev_y = ctx->y;
-    ctx->prev_end = ctx->x + a;
-    ctx->x += a;
+    p.have_prev = 1;
+    p.prev_y = p.y;
+    p.prev_end = p.x + a;
+    p.x += a;
 }
 
 // Appends the text of code, learning it for the memo when it is short.
@@ -77,34 +80,70 @@ void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, s
 
 }  // namespace
 
-void glyph_layout(page_ctx* ctx, double a) { place(ctx, rule_of(ctx), a); }
+void glyph_layout(page_ctx* ctx, double a) {
+    pen p = pen_of(ctx);
+    place(p, &ctx->out, rule_of(ctx), a);
+    store_pen(ctx, p);
+}
+
+void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
+    r->ctx = ctx;
+    r->font = font;
+    r->two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
+    r->rule = rule_of(ctx);
+    r->size = ctx->font_size;
+    r->scale_x = ctx->tm_scale_x;
+    r->tz = ctx->tz_scale;
+    r->memo = memo_for(&ctx->memo, *font);
+    r->at = pen_of(ctx);
+    r->out = ctx->out;
+}
+
+void glyph_run_end(glyph_run* r) {
+    r->ctx->out = r->out;
+    store_pen(r->ctx, r->at);
+}
+
+void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
+    if (!s || n <= 0) return;
+    const std::int64_t step = r->two_bytes ? 2 : 1;
+    const font_info& font = *r->font;
+    glyph_memo_font* const memo = r->memo;
+    pen p = r->at;
+    strbuf out = r->out;
+    for (std::int64_t i = 0; n - i >= step; i += step) {
+        const std::uint32_t code =
+            r->two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
+        const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
+        const bool known = low && memo->text_len[code] != kMemoUnknown;
+        const double w = known ? memo->width[code] : static_cast<double>(code_width(font, code)) / 1000.0;
+        double a = w * r->size;
+        a = scaled_by(a, r->scale_x);
+        if (r->tz > kMinHorizontalScaling) a *= r->tz;
+        place(p, &out, r->rule, a);
+        if (known) {
+            buf_bytes(&out, memo->text[code], memo->text_len[code]);
+        } else if (low) {
+            memo->width[code] = w;
+            emit_and_learn(&out, memo, font, code);
+        } else {
+            emit_code_text(&out, font, code);
+        }
+    }
+    r->at = p;
+    r->out = out;
+}
+
+void glyph_run_adjust(glyph_run* r, double v) {
+    r->at.x += adjustment_step(&r->out, v, r->size, r->scale_x);
+}
 
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
-    const bool two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
-    const std::int64_t step = two_bytes ? 2 : 1;
-    // Showing text changes neither the size nor the matrix.
-    const line_rule rule = rule_of(ctx);
-    glyph_memo_font* memo = memo_for(&ctx->memo, *font);
-    for (std::int64_t i = 0; n - i >= step; i += step) {
-        const std::uint32_t code =
-            two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
-        const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
-        const bool known = low && memo->text_len[code] != kMemoUnknown;
-        const double w = known ? memo->width[code] : static_cast<double>(code_width(*font, code)) / 1000.0;
-        double a = w * ctx->font_size;
-        a = scaled_by(a, ctx->tm_scale_x);
-        if (ctx->tz_scale > kMinHorizontalScaling) a *= ctx->tz_scale;
-        place(ctx, rule, a);
-        if (known) {
-            buf_bytes(&ctx->out, memo->text[code], memo->text_len[code]);
-        } else if (low) {
-            memo->width[code] = w;
-            emit_and_learn(&ctx->out, memo, *font, code);
-        } else {
-            emit_code_text(&ctx->out, *font, code);
-        }
-    }
+    glyph_run r;
+    glyph_run_begin(&r, ctx, font);
+    glyph_run_show(&r, s, n);
+    glyph_run_end(&r);
 }
 
 }  // namespace lectern

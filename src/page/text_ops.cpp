@@ -14,10 +14,6 @@ namespace lectern {
 namespace {
 
 constexpr double kDefaultFontSize = 10.0;
-// An adjustment counts a space as a quarter of the font size, and turns into
-// spaces only above half a space and above this fraction of the size.
-constexpr double kAdjustSpace = 0.25;
-constexpr double kAdjustFloor = 0.05;
 
 double top(const interp_run* run, double absent) {
     return run->count > 0 ? run->nums[run->count - 1] : absent;
@@ -131,16 +127,7 @@ void show_operand(page_ctx* ctx, interp_run* run) {
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {
-    double k = (-v / 1000.0) * ctx->font_size;
-    double s = 1.0;
-    if (ctx->tm_scale_x > kMinMatrixScale) {
-        k *= ctx->tm_scale_x;
-        s = ctx->tm_scale_x;
-    }
-    const double u = (kAdjustSpace * ctx->font_size) * s;
-    if (k > 0.5 * u && k > (ctx->font_size * kAdjustFloor) * s)
-        append_spaces(&ctx->out, k / u + 0.5);
-    ctx->x += k;
+    ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
 
 // The operator named by up to two letters, as one number: a content stream
