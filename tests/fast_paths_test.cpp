@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fonts/tounicode.h"
+#include "page/interp.h"
 #include "page/layout.h"
 #include "plain_readers.h"
 #include "syntax/scan.h"
@@ -181,6 +182,42 @@ TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
         ASSERT_EQ(fast.text(), plain.text()) << "step " << step;
         ASSERT_EQ(fast.ctx->x, plain.ctx->x) << "step " << step;
         ASSERT_EQ(fast.ctx->prev_end, plain.ctx->prev_end) << "step " << step;
+    }
+}
+
+TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
+    const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
+                                  "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",
+                                  "(\xe9\x80)", "(a", "<41", "-", "%", "(z)", "-1200", "99999999999999999"};
+    std::mt19937 rng(41);
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::string content = "[";
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) content += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        if (rng() % 4) content += "]";
+        text_page fast, plain;
+        add_fonts(fast);
+        add_fonts(plain);
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        const double font_size = (rng() % 2) ? 12 : 0.5;
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            if (font < 7) {
+                c.font = c.fonts[font];
+                c.font_set = 1;
+                c.font_index = font;
+            }
+            c.font_size = font_size;
+            c.tm_scale_x = (trial % 3) * 2.0;
+        }
+        interp_content_full(fast.ctx.get(), bytes(content), size(content));
+        strbuf scratch;
+        // What follows a closed array is read as usual in both.
+        const std::int64_t rest = test::plain_run_array(plain.ctx.get(), &scratch, bytes(content), size(content), 1);
+        strbuf_free(&scratch);
+        if (rest < size(content)) interp_content_full(plain.ctx.get(), bytes(content) + rest, size(content) - rest);
+        ASSERT_EQ(fast.text(), plain.text()) << content;
+        ASSERT_EQ(fast.ctx->x, plain.ctx->x) << content;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fonts/font_info.h"
+#include "page/interp_run.h"
 #include "page/layout.h"
 #include "page/page_ctx.h"
 #include "page/text_space.h"
@@ -150,6 +151,42 @@ inline void plain_emit_glyphs(page_ctx* ctx, const font_info* font, const std::u
         glyph_layout(ctx, a);
         emit_code_text(&ctx->out, *font, code);
     }
+}
+
+// A text array from just after its "[": each string read into scratch and
+// shown (or written as Latin-1 without a font), each number applied as an
+// adjustment. Returns where reading goes on.
+inline std::int64_t plain_run_array(page_ctx* ctx, strbuf* scratch, const std::uint8_t* p, std::int64_t len,
+                                    std::int64_t j) {
+    while (j < len) {
+        const std::uint8_t c = p[j];
+        if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
+        if (j + 1 < len && c == '<' && p[j + 1] == '<') {
+            j = skip_dict_with(p, len, j, scratch);
+        } else if (c == '(' || c == '<') {
+            scratch->len = 0;
+            if (scratch->data) scratch->data[0] = '\0';
+            std::int64_t end = j + 1;
+            if (c == '(')
+                plain_literal_string(p, len, j, scratch, &end);
+            else
+                plain_hex_string(p, len, j, scratch, &end);
+            j = end > j + 1 ? end : j + 1;
+            const auto* s = reinterpret_cast<const std::uint8_t*>(scratch->data);
+            const auto n = static_cast<std::int64_t>(scratch->len);
+            if (ctx->font_set)
+                plain_emit_glyphs(ctx, &ctx->font, s, n);
+            else
+                for (std::int64_t i = 0; s && i < n; ++i) utf8_emit(&ctx->out, s[i]);
+        } else if (is_digit(c) || c == '+' || c == '-' || c == '.') {
+            std::int64_t q = j;
+            apply_adjustment(ctx, plain_parse_double(p, len, &q));
+            j = q > j + 1 ? q : j + 1;
+        } else {
+            ++j;
+        }
+    }
+    return len;
 }
 
 }  // namespace lectern::test
