@@ -27,6 +27,7 @@ struct glyph_memo_font {
 struct glyph_memo {
     glyph_memo_font fonts[kMemoFonts];
     int next = 0;                            // slot replaced next
+    int last = 0;                            // slot found last
 };
 
 // The slot for font, emptied and taken over when none holds it yet.

@@ -188,6 +188,13 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     strbuf_reserve(&run.scratch, kRunBufferFirst);
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
+        // Whitespace runs between every two tokens; stepping over it here
+        // keeps the dispatch below to one per token.
+        if (kByteClass[p[i]] == byte_class::skip) {
+            do ++i;
+            while (i < len && kByteClass[p[i]] == byte_class::skip);
+            continue;
+        }
         const std::uint8_t c = p[i];
         switch (kByteClass[c]) {
             case byte_class::skip:
