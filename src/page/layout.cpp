@@ -122,7 +122,7 @@ void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
         if (r->tz > kMinHorizontalScaling) a *= r->tz;
         place(p, &out, r->rule, a);
         if (known) {
-            buf_bytes(&out, memo->text[code], memo->text_len[code]);
+            buf_small(&out, memo->text[code], memo->text_len[code]);
         } else if (low) {
             memo->width[code] = w;
             emit_and_learn(&out, memo, font, code);

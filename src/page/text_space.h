@@ -25,7 +25,7 @@ inline void append_spaces(strbuf* out, double count) {
         n = kMaxSpaces;
     else if (count >= 1.0)
         n = static_cast<int>(count);
-    buf_bytes(out, kSpaces, static_cast<std::uint64_t>(n));
+    buf_small(out, kSpaces, static_cast<std::uint64_t>(n));
 }
 
 // An adjustment counts a space as a quarter of the font size, and turns into

@@ -43,6 +43,19 @@ inline void buf_bytes(strbuf* b, const void* src, std::uint64_t n) {
     buf_bytes_grow(b, src, n);
 }
 
+// buf_bytes of n (at most 8) bytes from src, which has 8 readable bytes:
+// a glyph's text or a run of spaces is copied as one word, not through a
+// call to memcpy.
+inline void buf_small(strbuf* b, const char* src, std::uint64_t n) {
+    if (b->data && b->cap - b->len > 8) {
+        std::memcpy(b->data + b->len, src, 8);
+        b->len += n;
+        b->data[b->len] = '\0';
+        return;
+    }
+    buf_bytes_grow(b, src, n);
+}
+
 // buf_bytes of one byte.
 inline void buf_byte(strbuf* b, char c) {
     if (b->data && b->cap - b->len > 1) {
