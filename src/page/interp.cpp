@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "page/interp_run.h"
-#include "page/layout.h"
+#include "page/glyph_run.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"
@@ -50,8 +50,25 @@ std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int
     return -1;
 }
 
+// Hex strings of arrays are short; longer ones take the general reader.
+constexpr int kDirectHexBytes = 64;
+
+// A hex string at j that is digit pairs and nothing else, decoded into
+// bytes (at most kDirectHexBytes): the position of its ">", or -1.
+std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t j, std::uint8_t* bytes,
+                           int* n) {
+    *n = 0;
+    std::int64_t k = j + 1;
+    while (len - k >= 2 && *n < kDirectHexBytes && is_hex_digit(p[k]) && is_hex_digit(p[k + 1])) {
+        bytes[(*n)++] = static_cast<std::uint8_t>(hex_value(p[k]) * 16 + hex_value(p[k + 1]));
+        k += 2;
+    }
+    return k < len && p[k] == '>' ? k : -1;
+}
+
 // An array shown with a font: the strings and adjustments go through one
-// glyph run, and plain literal strings are shown from the content itself.
+// glyph run, and plain literal and hex strings are shown from the content
+// itself, without the copy into scratch.
 std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                               std::int64_t j) {
     glyph_run r;
@@ -66,9 +83,14 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
         if (dict_opens_at(p, len, j)) {
             j = skip_dict_with(p, len, j, &run->scratch);
         } else if (c == '(' || c == '<') {
-            const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : -1;
+            std::uint8_t hex[kDirectHexBytes];
+            int hex_n = 0;
+            const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : plain_hex_end(p, len, j, hex, &hex_n);
             if (close >= 0) {
-                glyph_run_show(&r, p + j + 1, close - j - 1);
+                if (c == '(')
+                    glyph_run_show(&r, p + j + 1, close - j - 1);
+                else
+                    glyph_run_show(&r, hex, hex_n);
                 j = close + 1;
             } else {
                 j = read_string(p, len, j, &run->scratch);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "page/glyph_memo.h"
+#include "page/glyph_run.h"
 #include "page/text_space.h"
 
 namespace lectern {
@@ -19,14 +20,6 @@ constexpr double kMaxLineTolerance = 0.5;
 constexpr double kSmallSize = 1.0;
 constexpr double kSmallSizeStandIn = 10.0;
 constexpr double kSmallSizeTolerance = 2.0;
-// A gap becomes spaces only above both of these fractions of the size; each
-// space counts half the size.
-constexpr double kGapFloor = 0.05;
-constexpr double kGapThreshold = 0.12;
-constexpr double kGapSpace = 0.5;
-
-// Below these a matrix scale or a horizontal scaling counts as never set.
-constexpr double kMinHorizontalScaling = 1e-6;
 
 line_rule rule_of(const page_ctx* ctx) {
     double tol = kSmallSizeTolerance;
@@ -50,24 +43,8 @@ void store_pen(page_ctx* ctx, const pen& p) {
     ctx->have_prev = p.have_prev;
 }
 
-inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
-    if (p.have_prev) {
-        const double dy = p.y - p.prev_y;
-        if (dy < -r.tol || dy > r.tol) {
-            buf_byte(out, '\n');
-        } else {
-            const double gap = p.x - p.prev_end;
-            if (gap > kGapFloor * r.f && gap > kGapThreshold * r.f)
-                append_spaces(out, gap / (r.f * kGapSpace) + 0.5);
-        }
-    }
-    p.have_prev = 1;
-    p.prev_y = p.y;
-    p.prev_end = p.x + a;
-    p.x += a;
-}
+}  // namespace
 
-// Appends the text of code, learning it for the memo when it is short.
 void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, std::uint32_t code) {
     const std::uint64_t before = out->len;
     emit_code_text(out, font, code);
@@ -77,8 +54,6 @@ void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, s
     if (got) std::memcpy(memo->text[code], out->data + before, got);
     memo->text_len[code] = static_cast<std::uint8_t>(got);
 }
-
-}  // namespace
 
 void glyph_layout(page_ctx* ctx, double a) {
     pen p = pen_of(ctx);
@@ -102,40 +77,6 @@ void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
 void glyph_run_end(glyph_run* r) {
     r->ctx->out = r->out;
     store_pen(r->ctx, r->at);
-}
-
-void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
-    if (!s || n <= 0) return;
-    const std::int64_t step = r->two_bytes ? 2 : 1;
-    const font_info& font = *r->font;
-    glyph_memo_font* const memo = r->memo;
-    pen p = r->at;
-    strbuf out = r->out;
-    for (std::int64_t i = 0; n - i >= step; i += step) {
-        const std::uint32_t code =
-            r->two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
-        const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
-        const bool known = low && memo->text_len[code] != kMemoUnknown;
-        const double w = known ? memo->width[code] : static_cast<double>(code_width(font, code)) / 1000.0;
-        double a = w * r->size;
-        a = scaled_by(a, r->scale_x);
-        if (r->tz > kMinHorizontalScaling) a *= r->tz;
-        place(p, &out, r->rule, a);
-        if (known) {
-            buf_small(&out, memo->text[code], memo->text_len[code]);
-        } else if (low) {
-            memo->width[code] = w;
-            emit_and_learn(&out, memo, font, code);
-        } else {
-            emit_code_text(&out, font, code);
-        }
-    }
-    r->at = p;
-    r->out = out;
-}
-
-void glyph_run_adjust(glyph_run* r, double v) {
-    r->at.x += adjustment_step(&r->out, v, r->size, r->scale_x);
 }
 
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {
