@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,11 +158,12 @@ TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
     std::mt19937 rng(31);
     static const char kAlphabet[] = "ABCabcdefxz \x80\x85\x9f\xe9\x00\x01\xff";
     const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
-    const double sizes[] = {0.5, 1, 9, 12, 24};
-    const double scales[] = {0, 0.5, 1, 12};
+    const double inf = std::numeric_limits<double>::infinity();
+    const double sizes[] = {0.5, 1, 9, 12, 24, -3, 1e300};
+    const double scales[] = {0, 0.5, 1, 12, inf};
     for (int step = 0; step < 20000; ++step) {
         const int k = static_cast<int>(rng() % 7);
-        const double font_size = sizes[rng() % 5], sx = scales[rng() % 4], sy = scales[rng() % 4];
+        const double font_size = sizes[rng() % 7], sx = scales[rng() % 5], sy = scales[rng() % 5];
         const double tz = (rng() % 3) * 0.75, dx = static_cast<double>(rng() % 41) - 20.0,
                      dy = (rng() % 4 == 0) ? static_cast<double>(rng() % 30) - 15.0 : 0.0;
         std::string s(rng() % 12, '\0');
@@ -180,8 +183,12 @@ TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
         emit_glyphs(fast.ctx.get(), &fast.ctx->font, bytes(s), size(s));
         test::plain_emit_glyphs(plain.ctx.get(), &plain.ctx->font, bytes(s), size(s));
         ASSERT_EQ(fast.text(), plain.text()) << "step " << step;
-        ASSERT_EQ(fast.ctx->x, plain.ctx->x) << "step " << step;
-        ASSERT_EQ(fast.ctx->prev_end, plain.ctx->prev_end) << "step " << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << "step " << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << "step " << step;
+        // A position gone infinite or NaN stays so; start afresh.
+        if (!std::isfinite(fast.ctx->x))
+            for (text_page* p : {&fast, &plain}) p->ctx->x = p->ctx->prev_end = 0;
     }
 }
 

@@ -92,7 +92,16 @@ inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) 
         double a = w * r->size;
         a = scaled_by(a, r->scale_x);
         if (r->tz > kMinHorizontalScaling) a *= r->tz;
-        place(p, &out, r->rule, a);
+        if (i == 0) {
+            place(p, &out, r->rule, a);
+        } else {
+            // After the first glyph of a string y equals prev_y and x equals
+            // prev_end (both are the same sum), so place would find no line
+            // change and no gap (the thresholds are never negative, and a
+            // NaN compares false): only the move is left.
+            p.prev_end = p.x + a;
+            p.x += a;
+        }
         if (known) {
             buf_small(&out, memo->text[code], memo->text_len[code]);
         } else if (low) {
