@@ -80,22 +80,12 @@ int decode_stream(const std::uint8_t* data, std::int64_t len, const obj_entry& e
     std::int64_t decoded_len = 0;
     if (!run_filter_chain(list.text, list.len, data + e.data_pos, n, &decoded, &decoded_len))
         return 0;
-    // The decoded block becomes the buffer, resized to what a fresh decbuf
-    // would hold (1 MiB, doubled until the bytes and the NUL fit): a realloc
-    // moves the bytes at most once, where appending them to a new buffer
-    // always copied.
-    const std::uint64_t n_out = static_cast<std::uint64_t>(decoded_len);
-    std::uint64_t cap = kFirstBufferCap;
-    while (cap < n_out + 1) cap *= 2;
-    void* block = std::realloc(decoded, static_cast<std::size_t>(cap));
-    if (!block) {
-        std::free(decoded);
+    const int appended = dec_bytes(out, decoded, static_cast<std::uint64_t>(decoded_len));
+    std::free(decoded);
+    if (appended != 0) {
+        decbuf_free(out);
         return 0;
     }
-    out->data = static_cast<std::uint8_t*>(block);
-    out->len = n_out;
-    out->cap = cap;
-    out->data[out->len] = 0;
     return 1;
 }
 

@@ -14,8 +14,6 @@
 namespace lectern {
 namespace {
 
-constexpr std::uint64_t kRunBufferFirst = 4096;
-
 constexpr bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
 
 constexpr bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
@@ -204,10 +202,6 @@ constexpr auto kByteClass = [] {
 void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
     if (!p || len <= 0) return;
     interp_run run;
-    // Operands are short; a page or form is read often enough that
-    // reserving the default 1 MiB for each costs more than the reading.
-    strbuf_reserve(&run.str, kRunBufferFirst);
-    strbuf_reserve(&run.scratch, kRunBufferFirst);
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
         // Whitespace runs between every two tokens; stepping over it here

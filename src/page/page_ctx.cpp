@@ -6,11 +6,6 @@
 #include "page/xobject_names.h"
 
 namespace lectern {
-namespace {
-
-constexpr std::uint64_t kPageTextFirst = 65536;
-
-}  // namespace
 
 bool page_ctx_setup(page_ctx* ctx, const document& doc) {
     // Default-initialised in place rather than assigned from page_ctx{}:
@@ -23,8 +18,6 @@ bool page_ctx_setup(page_ctx* ctx, const document& doc) {
     ctx->objs = &doc.objs;
     ctx->visited_max = doc.max_num;
     ctx->font_size = 10.0;
-    // A page's text is some kilobytes; the buffer doubles when it is not.
-    strbuf_reserve(&ctx->out, kPageTextFirst);
     return visit_set_init(&ctx->visited);
 }
 

@@ -71,15 +71,6 @@ void strbuf_reserve_first(strbuf* b) {
     b->data[0] = '\0';
 }
 
-void strbuf_reserve(strbuf* b, std::uint64_t cap) {
-    *b = {};
-    if (cap == 0) return;
-    b->data = static_cast<char*>(std::malloc(cap));
-    if (!b->data) return;
-    b->cap = cap;
-    b->data[0] = '\0';
-}
-
 void strbuf_free(strbuf* b) {
     std::free(b->data);
     *b = {};

@@ -73,11 +73,6 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n);
 // scratch strings). Leaves the buffer without storage when that fails.
 void strbuf_reserve_first(strbuf* b);
 
-// A strbuf holding "" with room for cap - 1 bytes, for buffers that stay
-// small and are made often; leaves it without storage (so that the first
-// append reserves 1 MiB) when that fails.
-void strbuf_reserve(strbuf* b, std::uint64_t cap);
-
 // Releases the storage and empties the buffer.
 void strbuf_free(strbuf* b);
 void decbuf_free(decbuf* b);
