@@ -7,18 +7,12 @@
 #include <string>
 
 #include "page/interp.h"
+#include "bench_docs.h"
 #include "text_page.h"
 
 namespace {
 
-using lectern::test::text_page;
-
-std::string repeat(const std::string& piece, int times) {
-    std::string s;
-    s.reserve(piece.size() * static_cast<std::size_t>(times));
-    for (int k = 0; k < times; ++k) s += piece;
-    return s;
-}
+using namespace lectern::test;
 
 double peak_rss_mib() {
     rusage u{};
@@ -37,31 +31,17 @@ void run_content(benchmark::State& state, const std::string& content) {
     state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 
-void BM_TextPage(benchmark::State& state) {
-    run_content(state, repeat("BT /F1 10 Tf 72 700 Td (Hello world, a line of text) Tj "
-                              "0 -12 Td [(Kerned) -250 (words) 120 (here)] TJ ET\n",
-                              20000));
-}
+void BM_TextPage(benchmark::State& state) { run_content(state, interp_text_content()); }
 
-void BM_MillionArrays(benchmark::State& state) {
-    run_content(state, "BT /F1 10 Tf " + repeat("[(a)-300(b)]TJ\n", 1000000) + "ET");
-}
+void BM_MillionArrays(benchmark::State& state) { run_content(state, interp_arrays_content()); }
 
-void BM_MillionSaves(benchmark::State& state) {
-    run_content(state, repeat("q ", 1000000) + repeat("Q ", 1000000));
-}
+void BM_MillionSaves(benchmark::State& state) { run_content(state, interp_saves_content()); }
 
-void BM_MillionDictionaries(benchmark::State& state) {
-    run_content(state, repeat("/P <</MCID 1 /ActualText (x)>> BDC EMC\n", 1000000));
-}
+void BM_MillionDictionaries(benchmark::State& state) { run_content(state, interp_dicts_content()); }
 
-void BM_MillionStrings(benchmark::State& state) {
-    run_content(state, repeat("(abc) ", 1000000) + "Tj");
-}
+void BM_MillionStrings(benchmark::State& state) { run_content(state, interp_strings_content()); }
 
-void BM_ImageWithoutEnd(benchmark::State& state) {
-    run_content(state, "BI /W 9 ID " + std::string(64 << 20, 'E'));
-}
+void BM_ImageWithoutEnd(benchmark::State& state) { run_content(state, interp_image_content()); }
 
 BENCHMARK(BM_TextPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MillionArrays)->Unit(benchmark::kMillisecond);

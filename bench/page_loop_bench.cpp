@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "generated_docs.h"
+#include "bench_docs.h"
 #include "lectern.h"
 
 namespace {
@@ -25,8 +25,8 @@ using clock_type = std::chrono::steady_clock;
 
 // 1,000 Flate-compressed pages of 40 lines of prose each.
 std::string generated_document() {
-    return lectern::bench::make_doc("page-loop-1000.pdf", 1000,
-                                    [](int i) { return lectern::bench::prose_page("", i, 40); });
+    return lectern::test::make_bench_doc("page-loop-1000.pdf", 1000,
+                                         [](int i) { return lectern::test::bench_prose_page("", i, 40); });
 }
 
 double seconds_since(clock_type::time_point t0) {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "generated_docs.h"
+#include "bench_docs.h"
 #include "lectern.h"
 
 namespace {
@@ -21,8 +21,8 @@ const std::vector<std::string>& documents() {
         std::vector<std::string> paths;
         for (int d = 0; d < kDocs; ++d) {
             const std::string tag = "Document " + std::to_string(d) + " ";
-            paths.push_back(lectern::bench::make_doc("threads-" + std::to_string(d) + ".pdf", 40,
-                                                     [&](int i) { return lectern::bench::prose_page(tag, i, 40); }));
+            paths.push_back(lectern::test::make_bench_doc("threads-" + std::to_string(d) + ".pdf", 40,
+                                                          [&](int i) { return lectern::test::bench_prose_page(tag, i, 40); }));
         }
         return paths;
     }();

@@ -75,9 +75,10 @@ stage_fn find_stage(std::string_view name) {
 int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t* raw,
                      std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
     if (n < 0) return 0;
-    auto* data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (!data) return -1;
-    if (n) std::memcpy(data, raw, static_cast<std::size_t>(n));
+    // Stages read their input without writing it, so the first reads the
+    // raw bytes in place; the bytes are copied only when no stage runs.
+    const std::uint8_t* data = raw;
+    std::uint8_t* owned = nullptr;
     std::int64_t len = n;
 
     const std::string_view names(list, list_len > 0 ? static_cast<std::size_t>(list_len) : 0);
@@ -91,12 +92,17 @@ int run_filter_chain(const char* list, std::int64_t list_len, const std::uint8_t
         std::uint8_t* next = nullptr;
         std::int64_t next_len = 0;
         const int r = stage(data, len, &next, &next_len);
-        std::free(data);
+        std::free(owned);
         if (r != 1) return r;
-        data = next;
+        data = owned = next;
         len = next_len;
     }
-    *out = data;
+    if (!owned) {
+        owned = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(n > 0 ? n : 1)));
+        if (!owned) return -1;
+        if (n) std::memcpy(owned, raw, static_cast<std::size_t>(n));
+    }
+    *out = owned;
     *out_len = len;
     return 1;
 }

@@ -11,7 +11,7 @@ inline constexpr std::int64_t kMaxStreamBytes = 268435456;  // 256 MiB
 // The filter list: names each followed by one space, at most this long.
 inline constexpr std::int64_t kMaxFilterList = 224;
 
-// Copies raw[0, n) and runs the filters named in list[0, list_len) over it.
+// Runs the filters named in list[0, list_len) over raw[0, n).
 // Names are matched exactly; one that names no decoder is skipped. 1 with
 // *out a malloc block of *out_len bytes that the caller frees; 0 when a
 // stage failed, -1 when memory ran out (in both cases nothing is left

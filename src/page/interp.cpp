@@ -2,9 +2,11 @@
 // storage, each text operator acted on the moment it is read.
 #include "page/interp.h"
 
+#include <array>
 #include <cstdint>
 
 #include "page/interp_run.h"
+#include "page/glyph_run.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"
@@ -12,9 +14,9 @@
 namespace lectern {
 namespace {
 
-bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
+constexpr bool starts_number(std::uint8_t c) { return is_digit(c) || c == '+' || c == '-' || c == '.'; }
 
-bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
+constexpr bool is_eol(std::uint8_t c) { return c == '\r' || c == '\n'; }
 
 std::int64_t further(std::int64_t a, std::int64_t b) { return a > b ? a : b; }
 
@@ -35,10 +37,81 @@ bool dict_opens_at(const std::uint8_t* p, std::int64_t len, std::int64_t i) {
     return i + 1 < len && p[i] == '<' && p[i + 1] == '<';
 }
 
+// The end of a literal string at j that holds no escape and no nested
+// parenthesis (the position of its ")"), or -1.
+std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int64_t j) {
+    for (std::int64_t k = j + 1; k < len; ++k) {
+        const std::uint8_t c = p[k];
+        if (c == ')') return k;
+        if (c == '(' || c == '\\') return -1;
+    }
+    return -1;
+}
+
+// Hex strings of arrays are short; longer ones take the general reader.
+constexpr int kDirectHexBytes = 64;
+
+// A hex string at j that is digit pairs and nothing else, decoded into
+// bytes (at most kDirectHexBytes): the position of its ">", or -1.
+std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t j, std::uint8_t* bytes,
+                           int* n) {
+    *n = 0;
+    std::int64_t k = j + 1;
+    while (len - k >= 2 && *n < kDirectHexBytes && is_hex_digit(p[k]) && is_hex_digit(p[k + 1])) {
+        bytes[(*n)++] = static_cast<std::uint8_t>(hex_value(p[k]) * 16 + hex_value(p[k + 1]));
+        k += 2;
+    }
+    return k < len && p[k] == '>' ? k : -1;
+}
+
+// An array shown with a font: the strings and adjustments go through one
+// glyph run, and plain literal and hex strings are shown from the content
+// itself, without the copy into scratch.
+std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                              std::int64_t j) {
+    glyph_run r;
+    glyph_run_begin(&r, ctx, &ctx->font);
+    std::int64_t end = len;
+    while (j < len) {
+        const std::uint8_t c = p[j];
+        if (c == ']' || c == ')' || c == '>' || c == '}') {
+            end = j + 1;
+            break;
+        }
+        if (dict_opens_at(p, len, j)) {
+            j = skip_dict_with(p, len, j, &run->scratch);
+        } else if (c == '(' || c == '<') {
+            std::uint8_t hex[kDirectHexBytes];
+            int hex_n = 0;
+            const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : plain_hex_end(p, len, j, hex, &hex_n);
+            if (close >= 0) {
+                if (c == '(')
+                    glyph_run_show(&r, p + j + 1, close - j - 1);
+                else
+                    glyph_run_show(&r, hex, hex_n);
+                j = close + 1;
+            } else {
+                j = read_string(p, len, j, &run->scratch);
+                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
+                               static_cast<std::int64_t>(run->scratch.len));
+            }
+        } else if (starts_number(c)) {
+            std::int64_t q = j;
+            glyph_run_adjust(&r, parse_double_at(p, len, &q));
+            j = further(q, j + 1);
+        } else {
+            ++j;  // whitespace, names, nested "[", "%": no comments in arrays
+        }
+    }
+    glyph_run_end(&r);
+    return end;
+}
+
 // The array whose "[" is just before j: strings are shown and numbers
 // adjust the position on the spot, whatever operator follows.
 std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                        std::int64_t j) {
+    if (ctx->font_set) return run_array_glyphs(ctx, run, p, len, j);
     while (j < len) {
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
@@ -102,6 +175,28 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     return j;
 }
 
+// What a byte starts in content: whitespace, closing delimiters and stray
+// bytes are stepped over (skip).
+enum class byte_class : std::uint8_t { skip, comment, angle, paren, array, name, number, quote, letter };
+
+constexpr auto kByteClass = [] {
+    std::array<byte_class, 256> t{};
+    for (int k = 0; k < 256; ++k) {
+        const auto c = static_cast<std::uint8_t>(k);
+        byte_class v = byte_class::skip;
+        if (c == '%') v = byte_class::comment;
+        else if (c == '<') v = byte_class::angle;
+        else if (c == '(') v = byte_class::paren;
+        else if (c == '[') v = byte_class::array;
+        else if (c == '/') v = byte_class::name;
+        else if (starts_number(c)) v = byte_class::number;
+        else if (c == '\'' || c == '"') v = byte_class::quote;
+        else if (is_alpha(c)) v = byte_class::letter;
+        t[k] = v;
+    }
+    return t;
+}();
+
 }  // namespace
 
 void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
@@ -109,31 +204,47 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     interp_run run;
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
+        // Whitespace runs between every two tokens; stepping over it here
+        // keeps the dispatch below to one per token.
+        if (kByteClass[p[i]] == byte_class::skip) {
+            do ++i;
+            while (i < len && kByteClass[p[i]] == byte_class::skip);
+            continue;
+        }
         const std::uint8_t c = p[i];
-        if (is_pdf_ws(c) || c == ')' || c == '>' || c == ']' || c == '}') {
-            ++i;
-        } else if (c == '%') {
-            while (i < len && !is_eol(p[i])) ++i;
-        } else if (dict_opens_at(p, len, i)) {
-            i = skip_dict_with(p, len, i, &run.scratch);
-        } else if (c == '(' || c == '<') {
-            i = read_string(p, len, i, &run.str);
-        } else if (c == '[') {
-            i = run_array(ctx, &run, p, len, i + 1);
-        } else if (c == '/') {
-            i = read_name(&run, p, len, i);
-        } else if (starts_number(c)) {
-            i = read_number(&run, p, len, i);
-        } else if (c == '\'' || c == '"') {
-            // Quote operators act at once, even glued to a string or token.
-            next_line(ctx);
-            show_operand(ctx, &run);
-            run.count = 0;
-            ++i;
-        } else if (is_alpha(c)) {
-            i = read_token(ctx, &run, p, len, i);
-        } else {
-            ++i;
+        switch (kByteClass[c]) {
+            case byte_class::skip:
+                ++i;
+                break;
+            case byte_class::comment:
+                while (i < len && !is_eol(p[i])) ++i;
+                break;
+            case byte_class::angle:
+                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, &run.scratch)
+                                             : read_string(p, len, i, &run.str);
+                break;
+            case byte_class::paren:
+                i = read_string(p, len, i, &run.str);
+                break;
+            case byte_class::array:
+                i = run_array(ctx, &run, p, len, i + 1);
+                break;
+            case byte_class::name:
+                i = read_name(&run, p, len, i);
+                break;
+            case byte_class::number:
+                i = read_number(&run, p, len, i);
+                break;
+            case byte_class::quote:
+                // Quote operators act at once, even glued to a string or token.
+                next_line(ctx);
+                show_operand(ctx, &run);
+                run.count = 0;
+                ++i;
+                break;
+            case byte_class::letter:
+                i = read_token(ctx, &run, p, len, i);
+                break;
         }
     }
     strbuf_free(&run.str);

@@ -2,6 +2,10 @@
 // the gap to the previous glyph calls for.
 #include "page/layout.h"
 
+#include <cstring>
+
+#include "page/glyph_memo.h"
+#include "page/glyph_run.h"
 #include "page/text_space.h"
 
 namespace lectern {
@@ -16,57 +20,71 @@ constexpr double kMaxLineTolerance = 0.5;
 constexpr double kSmallSize = 1.0;
 constexpr double kSmallSizeStandIn = 10.0;
 constexpr double kSmallSizeTolerance = 2.0;
-// A gap becomes spaces only above both of these fractions of the size; each
-// space counts half the size.
-constexpr double kGapFloor = 0.05;
-constexpr double kGapThreshold = 0.12;
-constexpr double kGapSpace = 0.5;
 
-// Below these a matrix scale or a horizontal scaling counts as never set.
-constexpr double kMinHorizontalScaling = 1e-6;
+line_rule rule_of(const page_ctx* ctx) {
+    double tol = kSmallSizeTolerance;
+    double f = kSmallSizeStandIn;
+    if (ctx->font_size > kSmallSize) {
+        tol = kLineTolerance * ctx->font_size;
+        f = ctx->font_size;
+    }
+    f = scaled_by(f, ctx->tm_scale_x);
+    tol = scaled_by(tol, ctx->tm_scale_y);
+    if (tol > kMaxLineTolerance) tol = kMaxLineTolerance;
+    return {tol, f};
+}
+
+pen pen_of(const page_ctx* ctx) { return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev}; }
+
+void store_pen(page_ctx* ctx, const pen& p) {
+    ctx->x = p.x;
+    ctx->prev_y = p.prev_y;
+    ctx->prev_end = p.prev_end;
+    ctx->have_prev = p.have_prev;
+}
 
 }  // namespace
 
-void glyph_layout(page_ctx* ctx, double a) {
-    if (ctx->have_prev) {
-        double tol = kSmallSizeTolerance;
-        double f = kSmallSizeStandIn;
-        if (ctx->font_size > kSmallSize) {
-            tol = kLineTolerance * ctx->font_size;
-            f = ctx->font_size;
-        }
-        f = scaled_by(f, ctx->tm_scale_x);
-        tol = scaled_by(tol, ctx->tm_scale_y);
-        if (tol > kMaxLineTolerance) tol = kMaxLineTolerance;
+void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, std::uint32_t code) {
+    const std::uint64_t before = out->len;
+    emit_code_text(out, font, code);
+    // A failed append empties the buffer; then nothing is learned.
+    if (!out->data || out->len < before || out->len - before > kMemoTextBytes) return;
+    const std::uint64_t got = out->len - before;
+    if (got) std::memcpy(memo->text[code], out->data + before, got);
+    memo->text_len[code] = static_cast<std::uint8_t>(got);
+}
 
-        const double dy = ctx->y - ctx->prev_y;
-        if (dy < -tol || dy > tol) {
-            buf_bytes(&ctx->out, "\n", 1);
-        } else {
-            const double gap = ctx->x - ctx->prev_end;
-            if (gap > kGapFloor * f && gap > kGapThreshold * f)
-                append_spaces(&ctx->out, gap / (f * kGapSpace) + 0.5);
-        }
-    }
-    ctx->have_prev = 1;
-    ctx->prev_y = ctx->y;
-    ctx->prev_end = ctx->x + a;
-    ctx->x += a;
+void glyph_layout(page_ctx* ctx, double a) {
+    pen p = pen_of(ctx);
+    place(p, &ctx->out, rule_of(ctx), a);
+    store_pen(ctx, p);
+}
+
+void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
+    r->ctx = ctx;
+    r->font = font;
+    r->two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
+    r->rule = rule_of(ctx);
+    r->size = ctx->font_size;
+    r->scale_x = ctx->tm_scale_x;
+    r->tz = ctx->tz_scale;
+    r->memo = memo_for(&ctx->memo, *font);
+    r->at = pen_of(ctx);
+    r->out = ctx->out;
+}
+
+void glyph_run_end(glyph_run* r) {
+    r->ctx->out = r->out;
+    store_pen(r->ctx, r->at);
 }
 
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
-    const bool two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
-    const std::int64_t step = two_bytes ? 2 : 1;
-    for (std::int64_t i = 0; n - i >= step; i += step) {
-        const std::uint32_t code =
-            two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
-        double a = static_cast<double>(code_width(*font, code)) / 1000.0 * ctx->font_size;
-        a = scaled_by(a, ctx->tm_scale_x);
-        if (ctx->tz_scale > kMinHorizontalScaling) a *= ctx->tz_scale;
-        glyph_layout(ctx, a);
-        emit_code_text(&ctx->out, *font, code);
-    }
+    glyph_run r;
+    glyph_run_begin(&r, ctx, font);
+    glyph_run_show(&r, s, n);
+    glyph_run_end(&r);
 }
 
 }  // namespace lectern

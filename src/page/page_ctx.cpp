@@ -1,5 +1,6 @@
 // Set-up and release of the state of one page extraction.
 #include <cstdlib>
+#include <new>
 
 #include "page/extract.h"
 #include "page/xobject_names.h"
@@ -7,7 +8,11 @@
 namespace lectern {
 
 bool page_ctx_setup(page_ctx* ctx, const document& doc) {
-    *ctx = page_ctx{};
+    // Default-initialised in place rather than assigned from page_ctx{}:
+    // value initialisation would zero and copy the whole glyph memo (some
+    // 18 KB per page), whose tables are filled before they are read.
+    ctx->~page_ctx();
+    ::new (static_cast<void*>(ctx)) page_ctx;
     ctx->data = doc.data;
     ctx->len = doc.len;
     ctx->objs = &doc.objs;

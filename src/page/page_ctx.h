@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "fonts/font_info.h"
 #include "page/barren_fonts.h"
+#include "page/glyph_memo.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 
@@ -64,6 +65,7 @@ struct page_ctx {
     // A font of the page lost part of itself to a failed allocation, so the
     // text would come out changed rather than short; none is given.
     std::int32_t short_of_memory = 0;
+    glyph_memo memo;                     // advances and texts of shown codes
 };
 
 // Reads the Font entry of the resource dictionary at buf[start..end) and

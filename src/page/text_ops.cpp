@@ -14,10 +14,6 @@ namespace lectern {
 namespace {
 
 constexpr double kDefaultFontSize = 10.0;
-// An adjustment counts a space as a quarter of the font size, and turns into
-// spaces only above half a space and above this fraction of the size.
-constexpr double kAdjustSpace = 0.25;
-constexpr double kAdjustFloor = 0.05;
 
 double top(const interp_run* run, double absent) {
     return run->count > 0 ? run->nums[run->count - 1] : absent;
@@ -106,9 +102,6 @@ void op_matrix(page_ctx* ctx, const interp_run* run) {
     ctx->tm_scale_y = std::sqrt(m[2] * m[2] + m[3] * m[3]);
 }
 
-bool is_op(const char* tok, int n, const char* name) {
-    return static_cast<int>(std::strlen(name)) == n && std::memcmp(tok, name, n) == 0;
-}
 
 }  // namespace
 
@@ -134,46 +127,36 @@ void show_operand(page_ctx* ctx, interp_run* run) {
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {
-    double k = (-v / 1000.0) * ctx->font_size;
-    double s = 1.0;
-    if (ctx->tm_scale_x > kMinMatrixScale) {
-        k *= ctx->tm_scale_x;
-        s = ctx->tm_scale_x;
-    }
-    const double u = (kAdjustSpace * ctx->font_size) * s;
-    if (k > 0.5 * u && k > (ctx->font_size * kAdjustFloor) * s)
-        append_spaces(&ctx->out, k / u + 0.5);
-    ctx->x += k;
+    ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
 
+// The operator named by up to two letters, as one number: a content stream
+// is mostly operators, and most of them are not text operators.
+constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
-    if (is_op(tok, n, "q")) {
-        op_save(ctx);
-    } else if (is_op(tok, n, "Q")) {
-        op_restore(ctx);
-    } else if (is_op(tok, n, "BT")) {
-        op_begin_text(ctx);
-    } else if (is_op(tok, n, "ET")) {
-    } else if (is_op(tok, n, "Tf")) {
-        op_font(ctx, run);
-    } else if (is_op(tok, n, "Td")) {
-        move_line(ctx, second(run), top(run, 0.0));
-    } else if (is_op(tok, n, "TD")) {
-        const double ty = top(run, 0.0);
-        ctx->leading = -ty;
-        move_line(ctx, second(run), ty);
-    } else if (is_op(tok, n, "Tm")) {
-        op_matrix(ctx, run);
-    } else if (is_op(tok, n, "TL")) {
-        ctx->leading = top(run, 0.0);
-    } else if (is_op(tok, n, "Tz")) {
-        ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
-    } else if (is_op(tok, n, "Tj")) {
-        show_operand(ctx, run);
-    } else if (is_op(tok, n, "Do")) {
-        if (run->has_name) run_form(ctx, run->name);
-    } else {
-        return;  // any other operator leaves its operands on the stack
+    if (n < 1 || n > 2) return;
+    switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
+        case op_code('q'): op_save(ctx); break;
+        case op_code('Q'): op_restore(ctx); break;
+        case op_code('B', 'T'): op_begin_text(ctx); break;
+        case op_code('E', 'T'): break;
+        case op_code('T', 'f'): op_font(ctx, run); break;
+        case op_code('T', 'd'): move_line(ctx, second(run), top(run, 0.0)); break;
+        case op_code('T', 'D'): {
+            const double ty = top(run, 0.0);
+            ctx->leading = -ty;
+            move_line(ctx, second(run), ty);
+            break;
+        }
+        case op_code('T', 'm'): op_matrix(ctx, run); break;
+        case op_code('T', 'L'): ctx->leading = top(run, 0.0); break;
+        case op_code('T', 'z'): ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0; break;
+        case op_code('T', 'j'): show_operand(ctx, run); break;
+        case op_code('D', 'o'):
+            if (run->has_name) run_form(ctx, run->name);
+            break;
+        default: return;  // any other operator leaves its operands on the stack
     }
     run->count = 0;
 }

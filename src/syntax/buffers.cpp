@@ -17,7 +17,7 @@ std::uint64_t doubled_cap(std::uint64_t cap, std::uint64_t need) {
 
 }  // namespace
 
-void buf_bytes(strbuf* b, const void* src, std::uint64_t n) {
+void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n) {
     if (!b->data) {
         b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
         if (!b->data) {

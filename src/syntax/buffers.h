@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace lectern {
 
@@ -25,9 +26,45 @@ struct decbuf {
     std::uint64_t cap = 0;
 };
 
+// buf_bytes without the room check: storage, growth, failure.
+void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n);
+
 // Appends n bytes; the first append reserves 1 MiB. When growth fails the
-// buffer is reset to empty and the bytes are dropped.
-void buf_bytes(strbuf* b, const void* src, std::uint64_t n);
+// buffer is reset to empty and the bytes are dropped. Text is appended a
+// byte or a few at a time, so the case with room left is inline.
+inline void buf_bytes(strbuf* b, const void* src, std::uint64_t n) {
+    // No object is larger than PTRDIFF_MAX; saying so keeps memcpy's bound plain.
+    if (b->data && n < b->cap - b->len && n <= static_cast<std::uint64_t>(PTRDIFF_MAX)) {
+        if (n) std::memcpy(b->data + b->len, src, n);
+        b->len += n;
+        b->data[b->len] = '\0';
+        return;
+    }
+    buf_bytes_grow(b, src, n);
+}
+
+// buf_bytes of n (at most 8) bytes from src, which has 8 readable bytes:
+// a glyph's text or a run of spaces is copied as one word, not through a
+// call to memcpy.
+inline void buf_small(strbuf* b, const char* src, std::uint64_t n) {
+    if (b->data && b->cap - b->len > 8) {
+        std::memcpy(b->data + b->len, src, 8);
+        b->len += n;
+        b->data[b->len] = '\0';
+        return;
+    }
+    buf_bytes_grow(b, src, n);
+}
+
+// buf_bytes of one byte.
+inline void buf_byte(strbuf* b, char c) {
+    if (b->data && b->cap - b->len > 1) {
+        b->data[b->len++] = c;
+        b->data[b->len] = '\0';
+        return;
+    }
+    buf_bytes_grow(b, &c, 1);
+}
 
 // Appends n bytes: 0 on success, -1 when memory ran out (buffer unchanged).
 int dec_bytes(decbuf* b, const void* src, std::uint64_t n);

@@ -235,37 +235,4 @@ std::int64_t dict_stream_kw(const std::uint8_t* data, std::int64_t len, std::int
     return -1;
 }
 
-double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
-    std::int64_t i = *pos;
-    if (i < 0 || i >= len) return 0.0;
-    i = skip_ws(data, i, len);
-    if (i >= len) return 0.0;
-    bool neg = false;
-    if (data[i] == '-' || data[i] == '+') {
-        neg = data[i] == '-';
-        ++i;
-        if (i >= len) return 0.0;
-    }
-    double v = 0.0;
-    bool any = false;
-    while (i < len && is_digit(data[i])) {
-        v = v * 10 + (data[i] - '0');
-        any = true;
-        ++i;
-    }
-    if (i < len && data[i] == '.') {
-        ++i;
-        double scale = 1.0;
-        while (i < len && is_digit(data[i])) {
-            scale *= 0.1;
-            v += (data[i] - '0') * scale;
-            any = true;
-            ++i;
-        }
-    }
-    if (!any) return 0.0;
-    *pos = i;
-    return neg ? -v : v;
-}
-
 }  // namespace lectern

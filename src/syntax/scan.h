@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "syntax/bytes.h"
+
 namespace lectern {
 
 // First position at or after pos whose byte is not PDF whitespace; len if
@@ -44,8 +46,53 @@ std::int64_t read_int_adv(const std::uint8_t* data, std::int64_t len, std::int64
 // at pos, or -1.
 std::int64_t dict_stream_kw(const std::uint8_t* data, std::int64_t len, std::int64_t pos);
 
+// Fifteen decimal digits stay below 2^53, where doubles hold every integer.
+inline constexpr std::int64_t kExactDigits = 15;
+
 // Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
-// on failure.
-double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos);
+// on failure. Inline: content streams are mostly numbers.
+inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
+    std::int64_t i = *pos;
+    if (i < 0 || i >= len) return 0.0;
+    if (is_pdf_ws(data[i])) {
+        i = skip_ws(data, i, len);
+        if (i >= len) return 0.0;
+    }
+    bool neg = false;
+    if (data[i] == '-' || data[i] == '+') {
+        neg = data[i] == '-';
+        ++i;
+        if (i >= len) return 0.0;
+    }
+    // Up to kExactDigits integer digits are summed as an integer: below 2^53
+    // every step of "v * 10 + digit" in double is exact, so the integer
+    // converts to the very double the digit-by-digit sum gives. Longer runs
+    // go on digit by digit in double, rounding as that sum does.
+    const std::int64_t first = i;
+    std::uint64_t whole = 0;
+    while (i < len && i - first < kExactDigits && is_digit(data[i])) {
+        whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
+        ++i;
+    }
+    double v = static_cast<double>(whole);
+    while (i < len && is_digit(data[i])) {
+        v = v * 10 + (data[i] - '0');
+        ++i;
+    }
+    bool any = i > first;
+    if (i < len && data[i] == '.') {
+        ++i;
+        double scale = 1.0;
+        while (i < len && is_digit(data[i])) {
+            scale *= 0.1;
+            v += (data[i] - '0') * scale;
+            any = true;
+            ++i;
+        }
+    }
+    if (!any) return 0.0;
+    *pos = i;
+    return neg ? -v : v;
+}
 
 }  // namespace lectern

@@ -1,11 +1,23 @@
 #include "syntax/strings.h"
 
+#include <array>
+
 #include "syntax/bytes.h"
 
 namespace lectern {
 namespace {
 
-void append_byte(strbuf* out, std::uint8_t c) { buf_bytes(out, &c, 1); }
+void append_byte(strbuf* out, std::uint8_t c) { buf_byte(out, static_cast<char>(c)); }
+
+// The value of each hex digit byte, -1 for every other byte.
+constexpr auto kHexValue = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<std::int8_t>(is_hex_digit(static_cast<std::uint8_t>(c)) ? hex_value(static_cast<std::uint8_t>(c)) : -1);
+    return t;
+}();
+
+constexpr bool is_string_special(std::uint8_t c) { return c == '\\' || c == '(' || c == ')'; }
 
 constexpr bool is_octal(std::uint8_t c) { return c >= '0' && c <= '7'; }
 
@@ -63,8 +75,11 @@ int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64
             if (--depth > 0) append_byte(out, c);
             ++i;
         } else {
-            append_byte(out, c);
-            ++i;
+            // The bytes up to the next backslash or parenthesis, at once.
+            std::int64_t j = i + 1;
+            while (j < len && !is_string_special(data[j])) ++j;
+            buf_bytes(out, data + i, static_cast<std::uint64_t>(j - i));
+            i = j;
         }
         if (i >= len || depth == 0) {
             *end = i;
@@ -81,17 +96,28 @@ void parse_hex_string2(const std::uint8_t* data, std::int64_t len, std::int64_t 
         return;
     }
     int high = -1;
-    for (; i < len; ++i) {
+    while (i < len) {
+        // Most hex strings are digit pairs with nothing between them.
+        if (high < 0 && len - i >= 2) {
+            const int a = kHexValue[data[i]], b = kHexValue[data[i + 1]];
+            if ((a | b) >= 0) {
+                append_byte(out, static_cast<std::uint8_t>(a * 16 + b));
+                i += 2;
+                continue;
+            }
+        }
         const std::uint8_t c = data[i];
         if (c == '>') {
             *end = i + 1;
             return;
         }
-        if (!is_hex_digit(c)) continue;
+        ++i;
+        const int v = kHexValue[c];
+        if (v < 0) continue;
         if (high < 0) {
-            high = hex_value(c);
+            high = v;
         } else {
-            append_byte(out, static_cast<std::uint8_t>(high * 16 + hex_value(c)));
+            append_byte(out, static_cast<std::uint8_t>(high * 16 + v));
             high = -1;
         }
     }

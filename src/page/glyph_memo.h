@@ -1,0 +1,36 @@
+// The advance and text of the low codes of recently shown fonts, kept so
+// that showing a glyph is a table look-up rather than the walk through
+// ToUnicode, Differences and the encoding. Both are functions of the font
+// record and the code only, and a page's font records and their tables do
+// not change while the page is read.
+#pragma once
+
+#include <cstdint>
+
+#include "fonts/font_info.h"
+
+namespace lectern {
+
+inline constexpr int kMemoCodes = 256;     // codes below this are kept
+inline constexpr int kMemoTextBytes = 8;   // longer texts are not kept
+inline constexpr int kMemoFonts = 4;       // fonts kept at once
+inline constexpr std::uint8_t kMemoUnknown = 0xFF;
+
+struct glyph_memo_font {
+    font_info font;                          // the record, field by field
+    bool used = false;
+    std::uint8_t text_len[kMemoCodes];       // kMemoUnknown: not yet seen
+    char text[kMemoCodes][kMemoTextBytes];
+    double width[kMemoCodes];                // code_width / 1000
+};
+
+struct glyph_memo {
+    glyph_memo_font fonts[kMemoFonts];
+    int next = 0;                            // slot replaced next
+    int last = 0;                            // slot found last
+};
+
+// The slot for font, emptied and taken over when none holds it yet.
+glyph_memo_font* memo_for(glyph_memo* m, const font_info& font);
+
+}  // namespace lectern

@@ -1,0 +1,123 @@
+// The hot path of glyph placement, inline so that the readers of text
+// arrays and strings keep the position in registers: a glyph run holds the
+// context's position and text while strings of one font, size and matrix
+// are shown, and each code's advance and text come from the memo.
+#pragma once
+
+#include <cstdint>
+
+#include "fonts/font_info.h"
+#include "page/glyph_memo.h"
+#include "page/page_ctx.h"
+#include "page/text_space.h"
+#include "syntax/buffers.h"
+
+namespace lectern {
+
+// A gap becomes spaces only above both of these fractions of the size; each
+// space counts half the size.
+inline constexpr double kGapFloor = 0.05;
+inline constexpr double kGapThreshold = 0.12;
+inline constexpr double kGapSpace = 0.5;
+
+// Below these a matrix scale or a horizontal scaling counts as never set.
+inline constexpr double kMinHorizontalScaling = 1e-6;
+
+// The thresholds of glyph_layout, fixed while text is shown.
+struct line_rule {
+    double tol;  // largest baseline change that stays on the line
+    double f;    // the size gaps are measured in
+};
+
+// The layout state of a context, held apart while text is shown: the text
+// bytes written to out could otherwise alias every field.
+struct pen {
+    double x, y, prev_y, prev_end;
+    std::int32_t have_prev;
+};
+
+// Between begin and end the context's position and text live in the run,
+// and nothing else may touch them.
+struct glyph_run {
+    page_ctx* ctx;
+    const font_info* font;
+    bool two_bytes;
+    line_rule rule;
+    double size, scale_x, tz;
+    glyph_memo_font* memo;
+    pen at;
+    strbuf out;
+};
+
+void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font);
+// Puts the position and text back into the context.
+void glyph_run_end(glyph_run* r);
+
+// Appends the text of a code below kMemoCodes, learning it for the memo
+// when it is short.
+void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, std::uint32_t code);
+
+// A line break or spaces before a glyph of advance a, then the move.
+inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
+    if (p.have_prev) {
+        const double dy = p.y - p.prev_y;
+        if (dy < -r.tol || dy > r.tol) {
+            buf_byte(out, '\n');
+        } else {
+            const double gap = p.x - p.prev_end;
+            if (gap > kGapFloor * r.f && gap > kGapThreshold * r.f)
+                append_spaces(out, gap / (r.f * kGapSpace) + 0.5);
+        }
+    }
+    p.have_prev = 1;
+    p.prev_y = p.y;
+    p.prev_end = p.x + a;
+    p.x += a;
+}
+
+// As emit_glyphs.
+inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
+    if (!s || n <= 0) return;
+    const std::int64_t step = r->two_bytes ? 2 : 1;
+    const font_info& font = *r->font;
+    glyph_memo_font* const memo = r->memo;
+    pen p = r->at;
+    strbuf out = r->out;
+    for (std::int64_t i = 0; n - i >= step; i += step) {
+        const std::uint32_t code =
+            r->two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
+        const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
+        const bool known = low && memo->text_len[code] != kMemoUnknown;
+        const double w = known ? memo->width[code] : static_cast<double>(code_width(font, code)) / 1000.0;
+        double a = w * r->size;
+        a = scaled_by(a, r->scale_x);
+        if (r->tz > kMinHorizontalScaling) a *= r->tz;
+        if (i == 0) {
+            place(p, &out, r->rule, a);
+        } else {
+            // After the first glyph of a string y equals prev_y and x equals
+            // prev_end (both are the same sum), so place would find no line
+            // change and no gap (the thresholds are never negative, and a
+            // NaN compares false): only the move is left.
+            p.prev_end = p.x + a;
+            p.x += a;
+        }
+        if (known) {
+            buf_small(&out, memo->text[code], memo->text_len[code]);
+        } else if (low) {
+            memo->width[code] = w;
+            emit_and_learn(&out, memo, font, code);
+        } else {
+            emit_code_text(&out, font, code);
+        }
+    }
+    r->at = p;
+    r->out = out;
+}
+
+// As apply_adjustment.
+inline void glyph_run_adjust(glyph_run* r, double v) {
+    r->at.x += adjustment_step(&r->out, v, r->size, r->scale_x);
+}
+
+}  // namespace lectern

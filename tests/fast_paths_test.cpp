@@ -1,0 +1,232 @@
+// The fast readers of content against the plain ones they replaced
+// (plain_readers.h), on random and hostile bytes: the same values, bytes and
+// positions everywhere.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fonts/tounicode.h"
+#include "page/interp.h"
+#include "page/layout.h"
+#include "plain_readers.h"
+#include "syntax/scan.h"
+#include "syntax/strings.h"
+#include "text_page.h"
+
+namespace lectern {
+namespace {
+
+using test::text_page;
+
+const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+std::int64_t size(const std::string& s) { return static_cast<std::int64_t>(s.size()); }
+
+// Random strings over an alphabet, lengths up to max_len.
+std::vector<std::string> random_inputs(std::uint32_t seed, const std::string& alphabet, int count, int max_len) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> out;
+    for (int k = 0; k < count; ++k) {
+        std::string s(rng() % (max_len + 1), '\0');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string digits(int n, char first = '1') {
+    std::string s(n, '7');
+    if (n) s[0] = first;
+    return s;
+}
+
+void expect_same_number(const std::string& in, std::int64_t start) {
+    std::int64_t fast_pos = start, plain_pos = start;
+    const double fast = parse_double_at(bytes(in), size(in), &fast_pos);
+    const double plain = test::plain_parse_double(bytes(in), size(in), &plain_pos);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(plain))
+        << '"' << in << "\" from " << start << ": " << fast << " vs " << plain;
+    EXPECT_EQ(fast_pos, plain_pos) << '"' << in << "\" from " << start;
+}
+
+TEST(FastNumber, MatchesDigitByDigitSum) {
+    std::vector<std::string> cases = {
+        "", ".", "-", "+", "-.", "+.", "..5", "-0", "-0.0", "0.", ".5", "5.", "1e5", "1E-3", "--1", "+-1",
+        " \t\r\n\f12.5", std::string("\0" "3", 2), "3.14159265358979323846", "0.1", "0.30000000000000004",
+        "9007199254740993", "9007199254740992.5", "123456789012345", "1234567890123456", "99999999999999999999",
+        "999999999999999.9999999999", "4.35 0 Td", "-.23999999", "841.91998", "1.2.3", "12abc", "/5",
+    };
+    for (int n : {14, 15, 16, 17, 18, 19, 22, 30, 60, 400}) {
+        cases.push_back(digits(n));
+        cases.push_back(digits(n, '9'));
+        cases.push_back("-" + digits(n) + "." + digits(n));
+        cases.push_back("0." + std::string(n, '0') + "1");
+        cases.push_back(std::string(n, '0') + digits(3));
+    }
+    for (const std::string& s : random_inputs(12, std::string("0123456789.+- \t\n\r\0eE/xR", 23), 20000, 40)) cases.push_back(s);
+    for (const std::string& s : random_inputs(13, "0123456789", 5000, 24)) {
+        cases.push_back(s);
+        cases.push_back("-" + s.substr(0, s.size() / 2) + "." + s.substr(s.size() / 2));
+    }
+    for (const std::string& s : cases) {
+        expect_same_number(s, 0);
+        expect_same_number(s, size(s) / 2);
+    }
+    expect_same_number("12", -1);
+    expect_same_number("12", 2);
+    expect_same_number("12", 9);
+}
+
+TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
+    std::vector<std::string> cases = {
+        "(", "()", "(a)", "(\\", "(\\)", "((a)b)", "(a(b)", "(\\\\)", "(\\0\\07\\077\\0777\\8)", "(\\\r\n)",
+        "(\\\r)", "(\\\n)", "(\\n\\r\\t\\b\\f\\(\\)\\q)", "(tail", "<", "<>", "<4", "<41>", "<414>", "<4 1 4>",
+        "<4g1>", "<41", "<>>", "< 4\n1\t>", "<AaBbFfG0>", "<<41>>",
+    };
+    cases.push_back("(" + std::string(5000, 'x') + ")");
+    cases.push_back("<" + std::string(5001, 'a') + ">");
+    for (const std::string& s : random_inputs(21, "()\\nrtbf0123456789\r\n abc", 10000, 40)) cases.push_back("(" + s);
+    for (const std::string& s : random_inputs(22, "0123456789abcdefABCDEFgG> \n<", 10000, 40)) cases.push_back("<" + s);
+    for (const std::string& s : cases) {
+        strbuf fast, plain;
+        std::int64_t fast_end = -5, plain_end = -5;
+        int fast_rc = 0, plain_rc = 0;
+        if (s[0] == '(') {
+            fast_rc = parse_literal_string2(bytes(s), size(s), 0, &fast, &fast_end);
+            plain_rc = test::plain_literal_string(bytes(s), size(s), 0, &plain, &plain_end);
+        } else {
+            parse_hex_string2(bytes(s), size(s), 0, &fast, &fast_end);
+            test::plain_hex_string(bytes(s), size(s), 0, &plain, &plain_end);
+        }
+        EXPECT_EQ(std::string(fast.data ? fast.data : "", fast.len), std::string(plain.data ? plain.data : "", plain.len))
+            << s;
+        EXPECT_EQ(fast_rc, plain_rc) << s;
+        EXPECT_EQ(fast_end, plain_end) << s;
+        strbuf_free(&fast);
+        strbuf_free(&plain);
+    }
+}
+
+// Fonts of every text source: widths, no widths, two-byte codes, a
+// ToUnicode map with texts longer than the memo keeps, Differences with
+// ligatures, WinAnsi, one-byte Type0 codes; more fonts than the memo holds.
+void add_fonts(text_page& page) {
+    font_info mapped;
+    mapped.kind = FONT_SIMPLE;
+    mapped.widths = test::helvetica_like_widths();
+    const std::uint32_t long_text[] = {0x1F600, 0x1F601, 0x1F602, 0x1F603};
+    const std::uint32_t pair[] = {'f', 'i'};
+    const std::uint32_t none[] = {0};
+    tu_set(&mapped, 'A', long_text, 4);
+    tu_set(&mapped, 'B', pair, 2);
+    tu_set(&mapped, 'C', none, 1);
+    tu_set(&mapped, 0xE9, long_text, 1);
+    page.add_font("F4", mapped);
+
+    font_info diffs;
+    diffs.kind = FONT_SIMPLE;
+    diffs.winansi = 1;
+    diffs.widths = test::helvetica_like_widths();
+    diffs.differences = static_cast<std::uint16_t*>(std::calloc(256, sizeof(std::uint16_t)));
+    for (int k = 0; k < kDiffLigatureCount; ++k) diffs.differences['a' + k] = static_cast<std::uint16_t>(kDiffLigatureFirst + k);
+    diffs.differences['z'] = 0x263A;
+    page.add_font("F5", diffs);
+
+    font_info type0_one;
+    type0_one.kind = FONT_TYPE0;
+    type0_one.one_byte_codes = 1;
+    tu_set(&type0_one, 'x', pair, 2);
+    page.add_font("F6", type0_one);
+
+    font_info winansi;
+    winansi.kind = FONT_SIMPLE;
+    winansi.winansi = 1;
+    winansi.widths = test::helvetica_like_widths();
+    page.add_font("F7", winansi);
+}
+
+TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    std::mt19937 rng(31);
+    static const char kAlphabet[] = "ABCabcdefxz \x80\x85\x9f\xe9\x00\x01\xff";
+    const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double sizes[] = {0.5, 1, 9, 12, 24, -3, 1e300};
+    const double scales[] = {0, 0.5, 1, 12, inf};
+    for (int step = 0; step < 20000; ++step) {
+        const int k = static_cast<int>(rng() % 7);
+        const double font_size = sizes[rng() % 7], sx = scales[rng() % 5], sy = scales[rng() % 5];
+        const double tz = (rng() % 3) * 0.75, dx = static_cast<double>(rng() % 41) - 20.0,
+                     dy = (rng() % 4 == 0) ? static_cast<double>(rng() % 30) - 15.0 : 0.0;
+        std::string s(rng() % 12, '\0');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            c.font = c.fonts[k];
+            c.font_set = 1;
+            c.font_index = k;
+            c.font_size = font_size;
+            c.tm_scale_x = sx;
+            c.tm_scale_y = sy;
+            c.tz_scale = tz;
+            c.x += dx;
+            c.y += dy;
+        }
+        emit_glyphs(fast.ctx.get(), &fast.ctx->font, bytes(s), size(s));
+        test::plain_emit_glyphs(plain.ctx.get(), &plain.ctx->font, bytes(s), size(s));
+        ASSERT_EQ(fast.text(), plain.text()) << "step " << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << "step " << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << "step " << step;
+        // A position gone infinite or NaN stays so; start afresh.
+        if (!std::isfinite(fast.ctx->x))
+            for (text_page* p : {&fast, &plain}) p->ctx->x = p->ctx->prev_end = 0;
+    }
+}
+
+TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
+    const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
+                                  "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",
+                                  "(\xe9\x80)", "(a", "<41", "-", "%", "(z)", "-1200", "99999999999999999"};
+    std::mt19937 rng(41);
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::string content = "[";
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) content += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        if (rng() % 4) content += "]";
+        text_page fast, plain;
+        add_fonts(fast);
+        add_fonts(plain);
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        const double font_size = (rng() % 2) ? 12 : 0.5;
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            if (font < 7) {
+                c.font = c.fonts[font];
+                c.font_set = 1;
+                c.font_index = font;
+            }
+            c.font_size = font_size;
+            c.tm_scale_x = (trial % 3) * 2.0;
+        }
+        interp_content_full(fast.ctx.get(), bytes(content), size(content));
+        strbuf scratch;
+        // What follows a closed array is read as usual in both.
+        const std::int64_t rest = test::plain_run_array(plain.ctx.get(), &scratch, bytes(content), size(content), 1);
+        strbuf_free(&scratch);
+        if (rest < size(content)) interp_content_full(plain.ctx.get(), bytes(content) + rest, size(content) - rest);
+        ASSERT_EQ(fast.text(), plain.text()) << content;
+        ASSERT_EQ(fast.ctx->x, plain.ctx->x) << content;
+    }
+}
+
+}  // namespace
+}  // namespace lectern
