@@ -7,9 +7,9 @@
 namespace lectern {
 namespace {
 
-// Pages hold three or four first blocks at a time (page text, operand and
-// array strings, decoded content); a few more cover forms.
-constexpr int kKeptBlocks = 8;
+// A page holds three or four first blocks at a time (page text, operand and
+// array strings, decoded content).
+constexpr int kKeptBlocks = 4;
 
 struct block_pool {
     int scopes = 0;
