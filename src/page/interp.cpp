@@ -48,9 +48,6 @@ std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int
     return -1;
 }
 
-// Hex strings of arrays are short; longer ones take the general reader.
-constexpr int kDirectHexBytes = 64;
-
 // A hex string at j that is digit pairs and nothing else, decoded into
 // bytes (at most kDirectHexBytes): the position of its ">", or -1.
 std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t j, std::uint8_t* bytes,
@@ -62,6 +59,32 @@ std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t
         k += 2;
     }
     return k < len && p[k] == '>' ? k : -1;
+}
+
+// Reads the string operand at i ("(" or "<"); returns where reading goes
+// on. Plain strings stay in the content or go to run->hex, sparing the copy
+// into str.
+std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    if (p[i] == '(') {
+        const std::int64_t close = plain_literal_end(p, len, i);
+        if (close >= 0) {
+            run->operand = p + i + 1;
+            run->operand_len = close - i - 1;
+            return close + 1;
+        }
+    } else {
+        int n = 0;
+        const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
+        if (close >= 0) {
+            run->operand = run->hex;
+            run->operand_len = n;
+            return close + 1;
+        }
+    }
+    const std::int64_t end = read_string(p, len, i, &run->str);
+    run->operand = reinterpret_cast<const std::uint8_t*>(run->str.data);
+    run->operand_len = static_cast<std::int64_t>(run->str.len);
+    return end;
 }
 
 // An array shown with a font: the strings and adjustments go through one
@@ -221,10 +244,10 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 break;
             case byte_class::angle:
                 i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, &run.scratch)
-                                             : read_string(p, len, i, &run.str);
+                                             : read_operand(&run, p, len, i);
                 break;
             case byte_class::paren:
-                i = read_string(p, len, i, &run.str);
+                i = read_operand(&run, p, len, i);
                 break;
             case byte_class::array:
                 i = run_array(ctx, &run, p, len, i + 1);
