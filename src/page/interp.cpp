@@ -102,7 +102,7 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
             break;
         }
         if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, &run->scratch);
+            j = skip_dict_with(p, len, j, run->scratch);
         } else if (c == '(' || c == '<') {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
@@ -114,9 +114,9 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
                     glyph_run_show(&r, hex, hex_n);
                 j = close + 1;
             } else {
-                j = read_string(p, len, j, &run->scratch);
-                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
-                               static_cast<std::int64_t>(run->scratch.len));
+                j = read_string(p, len, j, run->scratch);
+                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
+                               static_cast<std::int64_t>(run->scratch->len));
             }
         } else if (starts_number(c)) {
             std::int64_t q = j;
@@ -139,11 +139,11 @@ std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, st
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
         if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, &run->scratch);
+            j = skip_dict_with(p, len, j, run->scratch);
         } else if (c == '(' || c == '<') {
-            j = read_string(p, len, j, &run->scratch);
-            show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
-                        static_cast<std::int64_t>(run->scratch.len));
+            j = read_string(p, len, j, run->scratch);
+            show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
+                        static_cast<std::int64_t>(run->scratch->len));
         } else if (starts_number(c)) {
             std::int64_t q = j;
             apply_adjustment(ctx, parse_double_at(p, len, &q));
@@ -225,6 +225,7 @@ constexpr auto kByteClass = [] {
 void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
     if (!p || len <= 0) return;
     interp_run run;
+    run.scratch = &ctx->scratch;
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
         // Whitespace runs between every two tokens; stepping over it here
@@ -243,7 +244,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 while (i < len && !is_eol(p[i])) ++i;
                 break;
             case byte_class::angle:
-                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, &run.scratch)
+                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, run.scratch)
                                              : read_operand(&run, p, len, i);
                 break;
             case byte_class::paren:
@@ -271,7 +272,6 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
         }
     }
     strbuf_free(&run.str);
-    strbuf_free(&run.scratch);
 }
 
 }  // namespace lectern

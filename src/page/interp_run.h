@@ -28,10 +28,11 @@ struct interp_run {
     strbuf str;
     char name[kMaxNameBytes + 1] = {};
     bool has_name = false;
-    // Storage for the strings of arrays and of skipped dictionaries. Reused
-    // from one array to the next: a page of a million TJ arrays must not cost
-    // a fresh block per array.
-    strbuf scratch;
+    // Storage for the strings of arrays and of skipped dictionaries: the
+    // page's, reused from one array, content stream and form to the next (a
+    // page of a million TJ arrays must not cost a fresh block per array). A
+    // form runs only from an operator, while no string is held there.
+    strbuf* scratch = nullptr;
 };
 
 // Empties a buffer but keeps its storage for the next string.
