@@ -87,6 +87,7 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
 void page_buffers_free(page_buffers* b) {
     strbuf_free(&b->out);
     strbuf_free(&b->scratch);
+    strbuf_free(&b->operand);
 }
 
 char* extract_page(const document& doc, std::int32_t index, font_cache* cache, page_buffers* keep) {
@@ -98,10 +99,11 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
     if (keep) {
         ctx.out = keep->out;
         ctx.scratch = keep->scratch;
-        keep->out = {};
-        keep->scratch = {};
+        ctx.operand = keep->operand;
+        *keep = {};
         buf_clear(&ctx.out);
         buf_clear(&ctx.scratch);
+        buf_clear(&ctx.operand);
     }
     ctx.cache = cache;
     run_page(&ctx, doc, index);
@@ -111,8 +113,10 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
     if (keep) {
         keep->out = ctx.out;
         keep->scratch = ctx.scratch;
+        keep->operand = ctx.operand;
         ctx.out = {};
         ctx.scratch = {};
+        ctx.operand = {};
     }
     page_ctx_release(&ctx);
     return text;

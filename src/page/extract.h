@@ -13,6 +13,7 @@ namespace lectern {
 struct page_buffers {
     strbuf out;
     strbuf scratch;
+    strbuf operand;
 };
 void page_buffers_free(page_buffers* b);
 

@@ -81,9 +81,9 @@ std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t l
             return close + 1;
         }
     }
-    const std::int64_t end = read_string(p, len, i, &run->str);
-    run->operand = reinterpret_cast<const std::uint8_t*>(run->str.data);
-    run->operand_len = static_cast<std::int64_t>(run->str.len);
+    const std::int64_t end = read_string(p, len, i, run->str);
+    run->operand = reinterpret_cast<const std::uint8_t*>(run->str->data);
+    run->operand_len = static_cast<std::int64_t>(run->str->len);
     return end;
 }
 
@@ -226,6 +226,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     if (!p || len <= 0) return;
     interp_run run;
     run.scratch = &ctx->scratch;
+    run.str = ctx->form_depth == 0 ? &ctx->operand : &run.own_str;
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
         // Whitespace runs between every two tokens; stepping over it here
@@ -271,7 +272,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 break;
         }
     }
-    strbuf_free(&run.str);
+    strbuf_free(&run.own_str);
 }
 
 }  // namespace lectern

@@ -25,7 +25,11 @@ struct interp_run {
     const std::uint8_t* operand = nullptr;
     std::int64_t operand_len = 0;
     std::uint8_t hex[kDirectHexBytes];
-    strbuf str;
+    // Where other strings are read: the page's buffer for its own content;
+    // a form's string must not overwrite the one its Do stands between, so
+    // a form's run has own_str.
+    strbuf* str = nullptr;
+    strbuf own_str;
     char name[kMaxNameBytes + 1] = {};
     bool has_name = false;
     // Storage for the strings of arrays and of skipped dictionaries: the

@@ -124,7 +124,7 @@ void show_operand(page_ctx* ctx, interp_run* run) {
     show_string(ctx, run->operand, run->operand_len);
     run->operand = nullptr;
     run->operand_len = 0;
-    buf_clear(&run->str);
+    buf_clear(run->str);
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {
