@@ -52,12 +52,15 @@ std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int
 // bytes (at most kDirectHexBytes): the position of its ">", or -1.
 std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t j, std::uint8_t* bytes,
                            int* n) {
-    *n = 0;
+    int m = 0;
     std::int64_t k = j + 1;
-    while (len - k >= 2 && *n < kDirectHexBytes && is_hex_digit(p[k]) && is_hex_digit(p[k + 1])) {
-        bytes[(*n)++] = static_cast<std::uint8_t>(hex_value(p[k]) * 16 + hex_value(p[k + 1]));
+    while (len - k >= 2 && m < kDirectHexBytes) {
+        const int a = kHexValue[p[k]], b = kHexValue[p[k + 1]];
+        if ((a | b) < 0) break;
+        bytes[m++] = static_cast<std::uint8_t>(a * 16 + b);
         k += 2;
     }
+    *n = m;
     return k < len && p[k] == '>' ? k : -1;
 }
 
