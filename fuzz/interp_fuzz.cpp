@@ -37,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     add_font(&ctx, "F4", cid);
     lectern::interp_content_full(&ctx, data, static_cast<std::int64_t>(size));
     lectern::strbuf_free(&ctx.out);
+    lectern::strbuf_free(&ctx.scratch);
+    lectern::strbuf_free(&ctx.operand);
     return 0;
 }

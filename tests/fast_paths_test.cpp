@@ -228,5 +228,65 @@ TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     }
 }
 
+// Strings before Tj and the quote operators: read in place or into the
+// operand buffer, they must show what the plain readers give.
+TEST(FastGlyphs, StringOperandsMatchPlainReading) {
+    const std::string long_hex = "<" + std::string(2 * kDirectHexBytes, 'a') + ">";
+    const std::string longer_hex = "<" + std::string(2 * kDirectHexBytes + 2, 'b') + ">";
+    const std::string long_literal = "(" + std::string(300, 'x') + ")";
+    const std::string pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "(\r\n)", "(x\\\ny)", "<4142>",
+                                  "<41 4>", "<>", "<414>", "<4g1>", "<0031>", "<00310052>", "(\xe9\x80)", long_hex,
+                                  longer_hex, long_literal, "Tj", "Tj", "'", "\"", "ET", "re", "T*"};
+    std::mt19937 rng(43);
+    for (int trial = 0; trial < 4000; ++trial) {
+        text_page fast, plain;
+        add_fonts(fast);
+        add_fonts(plain);
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            if (font < 7) {
+                c.font = c.fonts[font];
+                c.font_set = 1;
+                c.font_index = font;
+            }
+            c.font_size = 12;
+            c.leading = 14;
+        }
+        std::string content;
+        strbuf operand;
+        page_ctx* ctx = plain.ctx.get();
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) {
+            const std::string& piece = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+            content += piece + " ";
+            std::int64_t end = 0;
+            if (piece[0] == '(' || piece[0] == '<') {
+                buf_clear(&operand);
+                if (piece[0] == '(')
+                    test::plain_literal_string(bytes(piece), size(piece), 0, &operand, &end);
+                else
+                    test::plain_hex_string(bytes(piece), size(piece), 0, &operand, &end);
+                continue;
+            }
+            if (piece == "T*" || piece == "'" || piece == "\"") next_line(ctx);
+            if (piece == "Tj" || piece == "'" || piece == "\"") {
+                const auto* s = reinterpret_cast<const std::uint8_t*>(operand.data);
+                const auto len = static_cast<std::int64_t>(operand.len);
+                if (ctx->font_set)
+                    test::plain_emit_glyphs(ctx, &ctx->font, s, len);
+                else
+                    for (std::int64_t i = 0; s && i < len; ++i) utf8_emit(&ctx->out, s[i]);
+                buf_clear(&operand);
+            }
+        }
+        strbuf_free(&operand);
+        interp_content_full(fast.ctx.get(), bytes(content), size(content));
+        ASSERT_EQ(fast.text(), plain.text()) << content;
+        ASSERT_EQ(fast.ctx->x, plain.ctx->x) << content;
+        ASSERT_EQ(fast.ctx->y, plain.ctx->y) << content;
+    }
+}
+
 }  // namespace
 }  // namespace lectern

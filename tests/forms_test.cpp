@@ -57,13 +57,14 @@ TEST(FormXObjects, WhichDoRunsWhat) {
         std::string want;
     };
     const std::string xo = "/Resources << /XObject << /X1 20 0 R /X2 20 0 R /Self 21 0 R /Im 22 0 R "
-                           "/NoSub 23 0 R /NoType 24 0 R /Miss 99 0 R >> >>";
+                           "/NoSub 23 0 R /NoType 24 0 R /Esc 25 0 R /Miss 99 0 R >> >>";
     const std::vector<obj> objs = {
         {20, kForm, "(b) Tj"},
         {21, kForm, "(s) Tj /Self Do"},
         {22, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8", "(i) Tj"},
         {23, "/Type /XObject /BBox [0 0 1 1]", "(n) Tj"},
         {24, "/Subtype /Form /BBox [0 0 1 1]", "(t) Tj"},
+        {25, kForm, "(e\\() Tj (f\\)) <66>"},
     };
     const std::vector<row> rows = {
         {"text goes in at the Do", xo, "(a) Tj /X1 Do (c) Tj", objs, "abc"},
@@ -76,6 +77,10 @@ TEST(FormXObjects, WhichDoRunsWhat) {
         {"missing object", xo, "/Miss Do (e) Tj", objs, "e"},
         {"unknown name", xo, "/Nope Do (e) Tj", objs, "e"},
         {"Do without a name", xo, "Do (e) Tj", objs, "e"},
+        // The form's strings, shown or left, do not replace the one its Do
+        // stands between.
+        {"an escaped string operand outlives a form", xo, "(a\\)) /Esc Do Tj", objs, "e(a)"},
+        {"a hex string operand outlives a form", xo, "<63> /Esc Do Tj", objs, "e(c"},
         {"XObject dictionary by reference",
          "/Resources << /XObject 30 0 R >>", "/A Do", {{20, kForm, "(b) Tj"},
                                                         {30, "<< /A 20 0 R >>", "", false}}, "b"},

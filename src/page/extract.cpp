@@ -9,6 +9,7 @@
 #include "page/content.h"
 #include "page/dict_read.h"
 #include "page/interp.h"
+#include "page/interp_run.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -83,17 +84,40 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
 
 }  // namespace
 
-char* extract_page(const document& doc, std::int32_t index, font_cache* cache) {
+void page_buffers_free(page_buffers* b) {
+    strbuf_free(&b->out);
+    strbuf_free(&b->scratch);
+    strbuf_free(&b->operand);
+}
+
+char* extract_page(const document& doc, std::int32_t index, font_cache* cache, page_buffers* keep) {
     page_ctx ctx;
     if (!page_ctx_setup(&ctx, doc)) {
         page_ctx_release(&ctx);
         return heap_text("", 0);
+    }
+    if (keep) {
+        ctx.out = keep->out;
+        ctx.scratch = keep->scratch;
+        ctx.operand = keep->operand;
+        *keep = {};
+        buf_clear(&ctx.out);
+        buf_clear(&ctx.scratch);
+        buf_clear(&ctx.operand);
     }
     ctx.cache = cache;
     run_page(&ctx, doc, index);
     char* text = ctx.short_of_memory ? nullptr
                  : ctx.out.data     ? heap_text(ctx.out.data, ctx.out.len)
                                     : heap_text("", 0);
+    if (keep) {
+        keep->out = ctx.out;
+        keep->scratch = ctx.scratch;
+        keep->operand = ctx.operand;
+        ctx.out = {};
+        ctx.scratch = {};
+        ctx.operand = {};
+    }
     page_ctx_release(&ctx);
     return text;
 }

@@ -8,12 +8,23 @@
 
 namespace lectern {
 
+// Storage that one page hands on to the next in a run of pages, so that the
+// text and scratch buffers are allocated once per run rather than per page.
+struct page_buffers {
+    strbuf out;
+    strbuf scratch;
+    strbuf operand;
+};
+void page_buffers_free(page_buffers* b);
+
 // Heap text (std::malloc, freed by the caller) of page index (0-based, below
 // the page count); the empty text when the page cannot be read; null only
 // when memory ran out for the copy or for a font of the page. With a cache (made for doc) the
 // page's fonts come from it and stay there for later pages; the text is the
-// same with or without one.
-char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr);
+// same with or without one. With keep the page's buffers are taken from it
+// and given back to it.
+char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr,
+                   page_buffers* keep = nullptr);
 
 // Set up and release of a page context (release frees out, the fonts'
 // tables and the visited marks). setup returns false when the visited marks

@@ -48,20 +48,46 @@ std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int
     return -1;
 }
 
-// Hex strings of arrays are short; longer ones take the general reader.
-constexpr int kDirectHexBytes = 64;
-
 // A hex string at j that is digit pairs and nothing else, decoded into
 // bytes (at most kDirectHexBytes): the position of its ">", or -1.
 std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t j, std::uint8_t* bytes,
                            int* n) {
-    *n = 0;
+    int m = 0;
     std::int64_t k = j + 1;
-    while (len - k >= 2 && *n < kDirectHexBytes && is_hex_digit(p[k]) && is_hex_digit(p[k + 1])) {
-        bytes[(*n)++] = static_cast<std::uint8_t>(hex_value(p[k]) * 16 + hex_value(p[k + 1]));
+    while (len - k >= 2 && m < kDirectHexBytes) {
+        const int a = kHexValue[p[k]], b = kHexValue[p[k + 1]];
+        if ((a | b) < 0) break;
+        bytes[m++] = static_cast<std::uint8_t>(a * 16 + b);
         k += 2;
     }
+    *n = m;
     return k < len && p[k] == '>' ? k : -1;
+}
+
+// Reads the string operand at i ("(" or "<"); returns where reading goes
+// on. Plain strings stay in the content or go to run->hex, sparing the copy
+// into str.
+std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    if (p[i] == '(') {
+        const std::int64_t close = plain_literal_end(p, len, i);
+        if (close >= 0) {
+            run->operand = p + i + 1;
+            run->operand_len = close - i - 1;
+            return close + 1;
+        }
+    } else {
+        int n = 0;
+        const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
+        if (close >= 0) {
+            run->operand = run->hex;
+            run->operand_len = n;
+            return close + 1;
+        }
+    }
+    const std::int64_t end = read_string(p, len, i, run->str);
+    run->operand = reinterpret_cast<const std::uint8_t*>(run->str->data);
+    run->operand_len = static_cast<std::int64_t>(run->str->len);
+    return end;
 }
 
 // An array shown with a font: the strings and adjustments go through one
@@ -79,7 +105,7 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
             break;
         }
         if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, &run->scratch);
+            j = skip_dict_with(p, len, j, run->scratch);
         } else if (c == '(' || c == '<') {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
@@ -91,9 +117,9 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
                     glyph_run_show(&r, hex, hex_n);
                 j = close + 1;
             } else {
-                j = read_string(p, len, j, &run->scratch);
-                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
-                               static_cast<std::int64_t>(run->scratch.len));
+                j = read_string(p, len, j, run->scratch);
+                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
+                               static_cast<std::int64_t>(run->scratch->len));
             }
         } else if (starts_number(c)) {
             std::int64_t q = j;
@@ -116,11 +142,11 @@ std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, st
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
         if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, &run->scratch);
+            j = skip_dict_with(p, len, j, run->scratch);
         } else if (c == '(' || c == '<') {
-            j = read_string(p, len, j, &run->scratch);
-            show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch.data),
-                        static_cast<std::int64_t>(run->scratch.len));
+            j = read_string(p, len, j, run->scratch);
+            show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
+                        static_cast<std::int64_t>(run->scratch->len));
         } else if (starts_number(c)) {
             std::int64_t q = j;
             apply_adjustment(ctx, parse_double_at(p, len, &q));
@@ -202,6 +228,8 @@ constexpr auto kByteClass = [] {
 void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len) {
     if (!p || len <= 0) return;
     interp_run run;
+    run.scratch = &ctx->scratch;
+    run.str = ctx->form_depth == 0 ? &ctx->operand : &run.own_str;
     std::int64_t i = 0;
     while (i >= 0 && i < len) {
         // Whitespace runs between every two tokens; stepping over it here
@@ -220,11 +248,11 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 while (i < len && !is_eol(p[i])) ++i;
                 break;
             case byte_class::angle:
-                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, &run.scratch)
-                                             : read_string(p, len, i, &run.str);
+                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, run.scratch)
+                                             : read_operand(&run, p, len, i);
                 break;
             case byte_class::paren:
-                i = read_string(p, len, i, &run.str);
+                i = read_operand(&run, p, len, i);
                 break;
             case byte_class::array:
                 i = run_array(ctx, &run, p, len, i + 1);
@@ -247,8 +275,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 break;
         }
     }
-    strbuf_free(&run.str);
-    strbuf_free(&run.scratch);
+    strbuf_free(&run.own_str);
 }
 
 }  // namespace lectern

@@ -13,17 +13,30 @@ namespace lectern {
 inline constexpr int kMaxOperands = 32;
 inline constexpr int kMaxNameBytes = 63;
 inline constexpr int kMaxTokenLetters = 15;
+// Hex strings of text are short; longer ones take the general reader.
+inline constexpr int kDirectHexBytes = 64;
 
 struct interp_run {
     double nums[kMaxOperands] = {};
     std::int32_t count = 0;          // numbers on the stack
-    strbuf str;                      // the string operand
+    // The string operand: an escape-free literal's bytes in the content
+    // itself, a short hex string decoded into hex, or any other string read
+    // into str.
+    const std::uint8_t* operand = nullptr;
+    std::int64_t operand_len = 0;
+    std::uint8_t hex[kDirectHexBytes];
+    // Where other strings are read: the page's buffer for its own content;
+    // a form's string must not overwrite the one its Do stands between, so
+    // a form's run has own_str.
+    strbuf* str = nullptr;
+    strbuf own_str;
     char name[kMaxNameBytes + 1] = {};
     bool has_name = false;
-    // Storage for the strings of arrays and of skipped dictionaries. Reused
-    // from one array to the next: a page of a million TJ arrays must not cost
-    // a fresh block per array.
-    strbuf scratch;
+    // Storage for the strings of arrays and of skipped dictionaries: the
+    // page's, reused from one array, content stream and form to the next (a
+    // page of a million TJ arrays must not cost a fresh block per array). A
+    // form runs only from an operator, while no string is held there.
+    strbuf* scratch = nullptr;
 };
 
 // Empties a buffer but keeps its storage for the next string.

@@ -23,6 +23,8 @@ bool page_ctx_setup(page_ctx* ctx, const document& doc) {
 
 void page_ctx_release(page_ctx* ctx) {
     strbuf_free(&ctx->out);
+    strbuf_free(&ctx->scratch);
+    strbuf_free(&ctx->operand);
     const std::int32_t n = ctx->font_count < kMaxFonts ? ctx->font_count : kMaxFonts;
     for (std::int32_t i = 0; i < n; ++i) {
         // A borrowed record's tables are freed by the cache, once.

@@ -46,6 +46,8 @@ struct page_ctx {
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
     strbuf out;                          // the page's text; owned
+    strbuf scratch;                      // strings of arrays and skipped dictionaries; owned
+    strbuf operand;                      // string operands of the page's own content; owned
     font_info font;                      // copy of the selected record
     std::int32_t font_set = 0;
     double font_size = 10.0;

@@ -121,9 +121,10 @@ void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n) {
 }
 
 void show_operand(page_ctx* ctx, interp_run* run) {
-    show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->str.data),
-                static_cast<std::int64_t>(run->str.len));
-    buf_clear(&run->str);
+    show_string(ctx, run->operand, run->operand_len);
+    run->operand = nullptr;
+    run->operand_len = 0;
+    buf_clear(run->str);
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {

@@ -2,6 +2,7 @@
 // <cctype>: these sets are fixed, whatever the process locale says.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace lectern {
@@ -40,6 +41,15 @@ constexpr int hex_value(std::uint8_t c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
 }
+
+// The value of each hex digit byte, -1 for every other byte: one look-up
+// where hex strings are decoded in bulk.
+inline constexpr auto kHexValue = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<std::int8_t>(is_hex_digit(static_cast<std::uint8_t>(c)) ? hex_value(static_cast<std::uint8_t>(c)) : -1);
+    return t;
+}();
 
 constexpr std::uint8_t ascii_lower(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;

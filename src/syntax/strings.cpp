@@ -9,14 +9,6 @@ namespace {
 
 void append_byte(strbuf* out, std::uint8_t c) { buf_byte(out, static_cast<char>(c)); }
 
-// The value of each hex digit byte, -1 for every other byte.
-constexpr auto kHexValue = [] {
-    std::array<std::int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = static_cast<std::int8_t>(is_hex_digit(static_cast<std::uint8_t>(c)) ? hex_value(static_cast<std::uint8_t>(c)) : -1);
-    return t;
-}();
-
 constexpr bool is_string_special(std::uint8_t c) { return c == '\\' || c == '(' || c == ')'; }
 
 constexpr bool is_octal(std::uint8_t c) { return c >= '0' && c <= '7'; }

@@ -48,6 +48,8 @@ struct text_page {
     }
     ~text_page() {
         strbuf_free(&ctx->out);
+        strbuf_free(&ctx->scratch);
+        strbuf_free(&ctx->operand);
         for (int k = 0; k < ctx->font_count; ++k) font_release(&ctx->fonts[k]);
     }
     text_page(const text_page&) = delete;
