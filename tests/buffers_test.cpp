@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "syntax/block_pool.h"
 #include "syntax/buffers.h"
 
 namespace lectern {
@@ -110,38 +109,6 @@ TEST(DecBuf, GrowthFromTwiceTheCapacityAndFailureKeepsContents) {
     EXPECT_EQ(dec_bytes(&b, "cd", 2), 0);
     EXPECT_EQ(b.data[b.len - 1], 'd');
     decbuf_free(&b);
-}
-
-TEST(BlockPool, FirstBlocksServeLaterBuffersWhileAScopeLasts) {
-    strbuf a;
-    decbuf d;
-    {
-        const block_pool_scope outer;
-        strbuf_reserve_first(&a);
-        char* const first = a.data;
-        strbuf_free(&a);
-        ASSERT_EQ(dec_bytes(&d, "x", 1), 0);  // text and data buffers share the blocks
-        EXPECT_EQ(static_cast<void*>(d.data), static_cast<void*>(first));
-        EXPECT_EQ(d.cap, kFirstBufferCap);
-        {
-            const block_pool_scope inner;
-            decbuf_free(&d);
-        }
-        buf_bytes(&a, "y", 1);  // the inner scope's end kept the block
-        EXPECT_EQ(a.data, first);
-        EXPECT_STREQ(a.data, "y");
-        // A grown buffer's storage is not a first block: it goes back to the
-        // allocator, and the next buffer gets a fresh block.
-        const std::string big(kFirstBufferCap, 'z');
-        buf_bytes(&a, big.data(), big.size());
-        EXPECT_EQ(a.cap, 2 * kFirstBufferCap);
-        strbuf_free(&a);
-        strbuf_reserve_first(&a);
-        EXPECT_EQ(a.cap, kFirstBufferCap);
-        EXPECT_STREQ(a.data, "");
-        strbuf_free(&a);
-    }
-    EXPECT_EQ(a.data, nullptr);
 }
 
 }  // namespace

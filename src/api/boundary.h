@@ -1,20 +1,17 @@
 // The one wrapper at the C boundary: runs an entry point's body and turns
 // any escaping exception (std::bad_alloc included) into the documented
-// failure result with a last-error line. Buffers of the call reuse their
-// first blocks until it returns.
+// failure result with a last-error line.
 #pragma once
 
 #include <exception>
 #include <new>
 
 #include "api/error.h"
-#include "syntax/block_pool.h"
 
 namespace lectern {
 
 template <typename R, typename F>
 R guarded(R failure, F&& body) noexcept {
-    const block_pool_scope pool;
     try {
         return body();
     } catch (const std::bad_alloc&) {

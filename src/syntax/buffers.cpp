@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "syntax/block_pool.h"
-
 namespace lectern {
 namespace {
 
@@ -21,7 +19,7 @@ std::uint64_t doubled_cap(std::uint64_t cap, std::uint64_t need) {
 
 void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n) {
     if (!b->data) {
-        b->data = static_cast<char*>(first_block_take());
+        b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
         if (!b->data) {
             *b = {};
             return;
@@ -54,9 +52,7 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n) {
     const std::uint64_t need = b->len + n + 1;
     if (need > b->cap) {
         const std::uint64_t cap = doubled_cap(b->cap == 0 ? kFirstBufferCap : b->cap * 2, need);
-        void* p = !b->data && cap == kFirstBufferCap ? first_block_take()
-                  : cap                              ? std::realloc(b->data, cap)
-                                                     : nullptr;
+        void* p = cap ? std::realloc(b->data, cap) : nullptr;
         if (!p) return -1;
         b->data = static_cast<std::uint8_t*>(p);
         b->cap = cap;
@@ -69,19 +65,19 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n) {
 
 void strbuf_reserve_first(strbuf* b) {
     *b = {};
-    b->data = static_cast<char*>(first_block_take());
+    b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
     if (!b->data) return;
     b->cap = kFirstBufferCap;
     b->data[0] = '\0';
 }
 
 void strbuf_free(strbuf* b) {
-    buffer_storage_free(b->data, b->cap);
+    std::free(b->data);
     *b = {};
 }
 
 void decbuf_free(decbuf* b) {
-    buffer_storage_free(b->data, b->cap);
+    std::free(b->data);
     *b = {};
 }
 
