@@ -54,10 +54,7 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
         buf_bytes(&all, s, n_bytes);
         return all.len == before + n_bytes;
     };
-    struct buffers_owner {
-        page_buffers b;
-        ~buffers_owner() { page_buffers_free(&b); }
-    } keep;
+    scoped_page_buffers keep;
     // Pages that share fonts parse each of them once, in this call and the
     // next ones on the same file.
     for (std::int32_t i = 0; i < n; ++i) {

@@ -106,10 +106,7 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
 
         std::int64_t hits[kMaxHits];
         int nhits = 0;
-        struct buffers_owner {
-            page_buffers b;
-            ~buffers_owner() { page_buffers_free(&b); }
-        } keep;
+        scoped_page_buffers keep;
         for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
             page_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
             if (!page.p || want.empty()) continue;

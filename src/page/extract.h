@@ -17,6 +17,15 @@ struct page_buffers {
 };
 void page_buffers_free(page_buffers* b);
 
+// The buffers of one run of pages, freed when it goes out of scope.
+struct scoped_page_buffers {
+    page_buffers b;
+    scoped_page_buffers() = default;
+    ~scoped_page_buffers() { page_buffers_free(&b); }
+    scoped_page_buffers(const scoped_page_buffers&) = delete;
+    scoped_page_buffers& operator=(const scoped_page_buffers&) = delete;
+};
+
 // Heap text (std::malloc, freed by the caller) of page index (0-based, below
 // the page count); the empty text when the page cannot be read; null only
 // when memory ran out for the copy or for a font of the page. With a cache (made for doc) the
