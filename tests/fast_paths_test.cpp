@@ -151,6 +151,14 @@ void add_fonts(text_page& page) {
     page.add_font("F7", winansi);
 }
 
+// Selects font k of those add_fonts added; 7 leaves none selected.
+void select_font(page_ctx& c, int k) {
+    if (k >= 7) return;
+    c.font = c.fonts[k];
+    c.font_set = 1;
+    c.font_index = k;
+}
+
 TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
     text_page fast, plain;
     add_fonts(fast);
@@ -209,11 +217,7 @@ TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
         const double font_size = (rng() % 2) ? 12 : 0.5;
         for (text_page* p : {&fast, &plain}) {
             page_ctx& c = *p->ctx;
-            if (font < 7) {
-                c.font = c.fonts[font];
-                c.font_set = 1;
-                c.font_index = font;
-            }
+            select_font(c, font);
             c.font_size = font_size;
             c.tm_scale_x = (trial % 3) * 2.0;
         }
@@ -245,11 +249,7 @@ TEST(FastGlyphs, StringOperandsMatchPlainReading) {
         const int font = static_cast<int>(rng() % 8);  // 7: no font selected
         for (text_page* p : {&fast, &plain}) {
             page_ctx& c = *p->ctx;
-            if (font < 7) {
-                c.font = c.fonts[font];
-                c.font_set = 1;
-                c.font_index = font;
-            }
+            select_font(c, font);
             c.font_size = 12;
             c.leading = 14;
         }
