@@ -1,6 +1,5 @@
 #include "api/kept_doc.h"
 
-#include <cstring>
 #include <span>
 
 #include "api/error.h"
@@ -23,10 +22,7 @@ void release(kept_doc* k) {
 
 }  // namespace
 
-kept_doc::~kept_doc() {
-    font_cache_free(&fonts);
-    doc_free(&doc);
-}
+kept_doc::~kept_doc() { release(this); }
 
 void drop_kept_doc() { release(&t_kept); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "doc/lookup.h"
 #include "page/content.h"
@@ -82,6 +83,14 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
     decbuf_free(&content);
 }
 
+// Trades the page's text and scratch buffers for those of the run: the
+// page's are empty when it starts, and the run's are empty while it runs.
+void swap_buffers(page_ctx* ctx, page_buffers* run) {
+    std::swap(ctx->out, run->out);
+    std::swap(ctx->scratch, run->scratch);
+    std::swap(ctx->operand, run->operand);
+}
+
 }  // namespace
 
 void page_buffers_free(page_buffers* b) {
@@ -97,10 +106,7 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
         return heap_text("", 0);
     }
     if (keep) {
-        ctx.out = keep->out;
-        ctx.scratch = keep->scratch;
-        ctx.operand = keep->operand;
-        *keep = {};
+        swap_buffers(&ctx, keep);
         buf_clear(&ctx.out);
         buf_clear(&ctx.scratch);
         buf_clear(&ctx.operand);
@@ -110,14 +116,7 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
     char* text = ctx.short_of_memory ? nullptr
                  : ctx.out.data     ? heap_text(ctx.out.data, ctx.out.len)
                                     : heap_text("", 0);
-    if (keep) {
-        keep->out = ctx.out;
-        keep->scratch = ctx.scratch;
-        keep->operand = ctx.operand;
-        ctx.out = {};
-        ctx.scratch = {};
-        ctx.operand = {};
-    }
+    if (keep) swap_buffers(&ctx, keep);
     page_ctx_release(&ctx);
     return text;
 }
