@@ -24,10 +24,27 @@ struct glyph_memo_font {
     double width[kMemoCodes];                // code_width / 1000
 };
 
+// The thresholds of glyph placement, fixed while text is shown.
+struct line_rule {
+    double tol;  // largest baseline change that stays on the line
+    double f;    // the size gaps are measured in
+};
+
+// What setting up a glyph run derived from the text state last time, with
+// the state it came from: a page that shows one glyph per Tj repeats the
+// same set-up for every string.
+struct run_setup {
+    std::int32_t font_index = -1;            // -1: nothing kept
+    std::uint64_t size_bits, scale_x_bits, scale_y_bits, tz_bits;
+    line_rule rule;
+    glyph_memo_font* memo;
+};
+
 struct glyph_memo {
     glyph_memo_font fonts[kMemoFonts];
     int next = 0;                            // slot replaced next
     int last = 0;                            // slot found last
+    run_setup setup;
 };
 
 // The slot for font, emptied and taken over when none holds it yet.

@@ -23,12 +23,6 @@ inline constexpr double kGapSpace = 0.5;
 // Below these a matrix scale or a horizontal scaling counts as never set.
 inline constexpr double kMinHorizontalScaling = 1e-6;
 
-// The thresholds of glyph_layout, fixed while text is shown.
-struct line_rule {
-    double tol;  // largest baseline change that stays on the line
-    double f;    // the size gaps are measured in
-};
-
 // The layout state of a context, held apart while text is shown: the text
 // bytes written to out could otherwise alias every field.
 struct pen {

@@ -2,6 +2,7 @@
 // the gap to the previous glyph calls for.
 #include "page/layout.h"
 
+#include <bit>
 #include <cstring>
 
 #include "page/glyph_memo.h"
@@ -65,11 +66,34 @@ void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
     r->ctx = ctx;
     r->font = font;
     r->two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
-    r->rule = rule_of(ctx);
     r->size = ctx->font_size;
     r->scale_x = ctx->tm_scale_x;
     r->tz = ctx->tz_scale;
-    r->memo = memo_for(&ctx->memo, *font);
+    // The selected record is the copy of fonts[font_index], and a page's
+    // font table only grows: the index names the record. Compared bit for
+    // bit, so that a signed zero or a NaN sets the run up afresh.
+    run_setup& kept = ctx->memo.setup;
+    const std::uint64_t size = std::bit_cast<std::uint64_t>(ctx->font_size);
+    const std::uint64_t sx = std::bit_cast<std::uint64_t>(ctx->tm_scale_x);
+    const std::uint64_t sy = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
+    const std::uint64_t tz = std::bit_cast<std::uint64_t>(ctx->tz_scale);
+    const bool same = font == &ctx->font && ctx->font_index >= 0 && kept.font_index == ctx->font_index &&
+                      ((kept.size_bits ^ size) | (kept.scale_x_bits ^ sx) | (kept.scale_y_bits ^ sy) |
+                       (kept.tz_bits ^ tz)) == 0;
+    if (same) {
+        r->rule = kept.rule;
+        r->memo = kept.memo;
+    } else {
+        r->rule = rule_of(ctx);
+        r->memo = memo_for(&ctx->memo, *font);
+        kept.font_index = font == &ctx->font ? ctx->font_index : -1;
+        kept.size_bits = size;
+        kept.scale_x_bits = sx;
+        kept.scale_y_bits = sy;
+        kept.tz_bits = tz;
+        kept.rule = r->rule;
+        kept.memo = r->memo;
+    }
     r->at = pen_of(ctx);
     r->out = ctx->out;
 }
