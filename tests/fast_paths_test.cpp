@@ -70,6 +70,20 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
         cases.push_back(std::string(n, '0') + digits(3));
     }
     for (const std::string& s : random_inputs(12, std::string("0123456789.+- \t\n\r\0eE/xR", 23), 20000, 40)) cases.push_back(s);
+    // Fraction digits are read eight bytes at a time: every byte value
+    // after the dot, and dots with up to eight digits before the end.
+    for (int b = 0; b < 256; ++b) {
+        const std::string tail(7, static_cast<char>(b));
+        cases.push_back("1.5" + tail);
+        cases.push_back("2." + tail + "9");
+        cases.push_back("-." + std::string(1, static_cast<char>(b)) + "0000000");
+    }
+    for (int n = 0; n <= 9; ++n) {
+        cases.push_back("3." + digits(n, '4') + " 0 Td");
+        cases.push_back("3." + digits(n, '4'));
+    }
+    for (const std::string& s : random_inputs(14, std::string("0123456789.\xb0\xb9\x39\x3a/ ", 17), 20000, 24))
+        cases.push_back(s);
     for (const std::string& s : random_inputs(13, "0123456789", 5000, 24)) {
         cases.push_back(s);
         cases.push_back("-" + s.substr(0, s.size() / 2) + "." + s.substr(s.size() / 2));

@@ -4,6 +4,7 @@
 // are shown, and each code's advance and text come from the memo.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "fonts/font_info.h"
@@ -30,6 +31,16 @@ struct pen {
     std::int32_t have_prev;
 };
 
+inline pen pen_of(const page_ctx* ctx) { return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev}; }
+
+// y is not stored: placing glyphs never moves the baseline.
+inline void store_pen(page_ctx* ctx, const pen& p) {
+    ctx->x = p.x;
+    ctx->prev_y = p.prev_y;
+    ctx->prev_end = p.prev_end;
+    ctx->have_prev = p.have_prev;
+}
+
 // Between begin and end the context's position and text live in the run,
 // and nothing else may touch them.
 struct glyph_run {
@@ -43,9 +54,42 @@ struct glyph_run {
     strbuf out;
 };
 
-void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font);
+// Derives the run's thresholds and memo slot afresh and keeps them in
+// ctx->memo.setup.
+void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font);
+
+inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
+    r->ctx = ctx;
+    r->font = font;
+    r->two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
+    r->size = ctx->font_size;
+    r->scale_x = ctx->tm_scale_x;
+    r->tz = ctx->tz_scale;
+    // The selected record is the copy of fonts[font_index], and a page's
+    // font table only grows: the index names the record. Compared bit for
+    // bit, so that a signed zero or a NaN sets the run up afresh.
+    const run_setup& kept = ctx->memo.setup;
+    const bool same =
+        font == &ctx->font && ctx->font_index >= 0 && kept.font_index == ctx->font_index &&
+        ((kept.size_bits ^ std::bit_cast<std::uint64_t>(ctx->font_size)) |
+         (kept.scale_x_bits ^ std::bit_cast<std::uint64_t>(ctx->tm_scale_x)) |
+         (kept.scale_y_bits ^ std::bit_cast<std::uint64_t>(ctx->tm_scale_y)) |
+         (kept.tz_bits ^ std::bit_cast<std::uint64_t>(ctx->tz_scale))) == 0;
+    if (same) {
+        r->rule = kept.rule;
+        r->memo = kept.memo;
+    } else {
+        glyph_run_setup(r, ctx, font);
+    }
+    r->at = pen_of(ctx);
+    r->out = ctx->out;
+}
+
 // Puts the position and text back into the context.
-void glyph_run_end(glyph_run* r);
+inline void glyph_run_end(glyph_run* r) {
+    r->ctx->out = r->out;
+    store_pen(r->ctx, r->at);
+}
 
 // Appends the text of a code below kMemoCodes, learning it for the memo
 // when it is short.

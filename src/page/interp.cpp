@@ -76,6 +76,18 @@ std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t l
             return close + 1;
         }
     } else {
+        // One two-byte code, the string of a page that shows glyphs one by one.
+        if (len - i >= 6 && p[i + 5] == '>') {
+            const int a = kHexValue[p[i + 1]], b = kHexValue[p[i + 2]], c = kHexValue[p[i + 3]],
+                      d = kHexValue[p[i + 4]];
+            if ((a | b | c | d) >= 0) {
+                run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
+                run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
+                run->operand = run->hex;
+                run->operand_len = 2;
+                return i + 6;
+            }
+        }
         int n = 0;
         const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
         if (close >= 0) {
@@ -196,6 +208,17 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     if (n == 2 && tok[0] == 'I' && tok[1] == 'D') {
         run->count = 0;
         return skip_inline_image(p, len, i + 1);
+    }
+    // Pages that place glyphs one by one are mostly "x y Td <..> Tj": these
+    // two go straight to their handlers.
+    if (n == 2 && tok[0] == 'T' && tok[1] == 'j') {
+        show_operand(ctx, run);
+        run->count = 0;
+        return j;
+    }
+    if (n == 2 && tok[0] == 'T' && tok[1] == 'd') {
+        op_next_line_at(ctx, run);
+        return j;
     }
     run_operator(ctx, run, tok, n);
     return j;

@@ -49,6 +49,12 @@ inline void buf_clear(strbuf* b) {
 // reader handles itself).
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
 
+// Moves the start of the line by (tx, ty) in text space and goes there.
+void move_line(page_ctx* ctx, double tx, double ty);
+
+// Td: move_line by the top two operands, then empties the stack.
+void op_next_line_at(page_ctx* ctx, interp_run* run);
+
 // T*: to the start of the next line, one leading down.
 void next_line(page_ctx* ctx);
 

@@ -35,15 +35,6 @@ line_rule rule_of(const page_ctx* ctx) {
     return {tol, f};
 }
 
-pen pen_of(const page_ctx* ctx) { return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev}; }
-
-void store_pen(page_ctx* ctx, const pen& p) {
-    ctx->x = p.x;
-    ctx->prev_y = p.prev_y;
-    ctx->prev_end = p.prev_end;
-    ctx->have_prev = p.have_prev;
-}
-
 }  // namespace
 
 void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, std::uint32_t code) {
@@ -62,45 +53,17 @@ void glyph_layout(page_ctx* ctx, double a) {
     store_pen(ctx, p);
 }
 
-void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
-    r->ctx = ctx;
-    r->font = font;
-    r->two_bytes = font->kind == FONT_TYPE0 && !font->one_byte_codes;
-    r->size = ctx->font_size;
-    r->scale_x = ctx->tm_scale_x;
-    r->tz = ctx->tz_scale;
-    // The selected record is the copy of fonts[font_index], and a page's
-    // font table only grows: the index names the record. Compared bit for
-    // bit, so that a signed zero or a NaN sets the run up afresh.
+void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
+    r->rule = rule_of(ctx);
+    r->memo = memo_for(&ctx->memo, *font);
     run_setup& kept = ctx->memo.setup;
-    const std::uint64_t size = std::bit_cast<std::uint64_t>(ctx->font_size);
-    const std::uint64_t sx = std::bit_cast<std::uint64_t>(ctx->tm_scale_x);
-    const std::uint64_t sy = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
-    const std::uint64_t tz = std::bit_cast<std::uint64_t>(ctx->tz_scale);
-    const bool same = font == &ctx->font && ctx->font_index >= 0 && kept.font_index == ctx->font_index &&
-                      ((kept.size_bits ^ size) | (kept.scale_x_bits ^ sx) | (kept.scale_y_bits ^ sy) |
-                       (kept.tz_bits ^ tz)) == 0;
-    if (same) {
-        r->rule = kept.rule;
-        r->memo = kept.memo;
-    } else {
-        r->rule = rule_of(ctx);
-        r->memo = memo_for(&ctx->memo, *font);
-        kept.font_index = font == &ctx->font ? ctx->font_index : -1;
-        kept.size_bits = size;
-        kept.scale_x_bits = sx;
-        kept.scale_y_bits = sy;
-        kept.tz_bits = tz;
-        kept.rule = r->rule;
-        kept.memo = r->memo;
-    }
-    r->at = pen_of(ctx);
-    r->out = ctx->out;
-}
-
-void glyph_run_end(glyph_run* r) {
-    r->ctx->out = r->out;
-    store_pen(r->ctx, r->at);
+    kept.font_index = font == &ctx->font ? ctx->font_index : -1;
+    kept.size_bits = std::bit_cast<std::uint64_t>(ctx->font_size);
+    kept.scale_x_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_x);
+    kept.scale_y_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
+    kept.tz_bits = std::bit_cast<std::uint64_t>(ctx->tz_scale);
+    kept.rule = r->rule;
+    kept.memo = r->memo;
 }
 
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {

@@ -84,12 +84,6 @@ void op_font(page_ctx* ctx, const interp_run* run) {
     ctx->font_size = size > 0 ? size : kDefaultFontSize;
 }
 
-void move_line(page_ctx* ctx, double tx, double ty) {
-    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
-    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
-    ctx->x = ctx->line_x;
-    ctx->y = ctx->line_y;
-}
 
 // Only the translation and the column lengths of the matrix are kept: there
 // is no rotation or skew in the text state.
@@ -104,6 +98,18 @@ void op_matrix(page_ctx* ctx, const interp_run* run) {
 
 
 }  // namespace
+
+void move_line(page_ctx* ctx, double tx, double ty) {
+    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
+    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
+    ctx->x = ctx->line_x;
+    ctx->y = ctx->line_y;
+}
+
+void op_next_line_at(page_ctx* ctx, interp_run* run) {
+    move_line(ctx, second(run), top(run, 0.0));
+    run->count = 0;
+}
 
 void next_line(page_ctx* ctx) {
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
@@ -143,7 +149,7 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
         case op_code('B', 'T'): op_begin_text(ctx); break;
         case op_code('E', 'T'): break;
         case op_code('T', 'f'): op_font(ctx, run); break;
-        case op_code('T', 'd'): move_line(ctx, second(run), top(run, 0.0)); break;
+        case op_code('T', 'd'): op_next_line_at(ctx, run); break;
         case op_code('T', 'D'): {
             const double ty = top(run, 0.0);
             ctx->leading = -ty;

@@ -6,7 +6,10 @@
 // parse_double_at returns 0.0 on failure.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "syntax/bytes.h"
 
@@ -49,6 +52,39 @@ std::int64_t dict_stream_kw(const std::uint8_t* data, std::int64_t len, std::int
 // Fifteen decimal digits stay below 2^53, where doubles hold every integer.
 inline constexpr std::int64_t kExactDigits = 15;
 
+// The scales a fraction's digits are summed with: 0.1, then each times 0.1
+// again, rounded at every step.
+inline constexpr auto kFractionScale = [] {
+    std::array<double, 7> t{};
+    double scale = 1.0;
+    for (double& s : t) {
+        scale *= 0.1;
+        s = scale;
+    }
+    return t;
+}();
+
+// The fraction digits at s when fewer than eight of them start its eight
+// bytes: adds each digit times its scale to *v, in order, as the loop of
+// parse_double_at does, and sets *n to their count. False, with *v
+// unchanged, when all eight are digits.
+inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
+    std::uint64_t word;
+    std::memcpy(&word, s, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // Per byte, x is below 10 for a digit; the high bit of t marks the
+    // other bytes (no carry crosses bytes: the sum stays below 0x100).
+    const std::uint64_t x = word ^ 0x3030303030303030u;
+    const std::uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    if (t == 0) return false;
+    const int digits = std::countr_zero(t) / 8;
+    double sum = *v;
+    for (int k = 0; k < digits; ++k) sum += static_cast<double>((x >> (8 * k)) & 0xF) * kFractionScale[k];
+    *v = sum;
+    *n = digits;
+    return true;
+}
+
 // Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
 // on failure. Inline: content streams are mostly numbers.
 inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
@@ -82,12 +118,18 @@ inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::i
     bool any = i > first;
     if (i < len && data[i] == '.') {
         ++i;
-        double scale = 1.0;
-        while (i < len && is_digit(data[i])) {
-            scale *= 0.1;
-            v += (data[i] - '0') * scale;
-            any = true;
-            ++i;
+        int n;
+        if (len - i >= 8 && add_short_fraction(data + i, &v, &n)) {
+            any |= n > 0;
+            i += n;
+        } else {
+            double scale = 1.0;
+            while (i < len && is_digit(data[i])) {
+                scale *= 0.1;
+                v += (data[i] - '0') * scale;
+                any = true;
+                ++i;
+            }
         }
     }
     if (!any) return 0.0;
