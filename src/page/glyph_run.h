@@ -113,14 +113,13 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
     p.x += a;
 }
 
-// As emit_glyphs.
-inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
+// As emit_glyphs, with the run's position and text in p and out: a reader
+// of many strings keeps them in its own locals between strings.
+inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
     const std::int64_t step = r->two_bytes ? 2 : 1;
     const font_info& font = *r->font;
     glyph_memo_font* const memo = r->memo;
-    pen p = r->at;
-    strbuf out = r->out;
     for (std::int64_t i = 0; n - i >= step; i += step) {
         const std::uint32_t code =
             r->two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
@@ -149,13 +148,20 @@ inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) 
             emit_code_text(&out, font, code);
         }
     }
+}
+
+// As emit_glyphs.
+inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) {
+    pen p = r->at;
+    strbuf out = r->out;
+    glyph_run_show_at(r, p, out, s, n);
     r->at = p;
     r->out = out;
 }
 
-// As apply_adjustment.
-inline void glyph_run_adjust(glyph_run* r, double v) {
-    r->at.x += adjustment_step(&r->out, v, r->size, r->scale_x);
+// As apply_adjustment, with the run's position and text in p and out.
+inline void glyph_run_adjust_at(const glyph_run* r, pen& p, strbuf& out, double v) {
+    p.x += adjustment_step(&out, v, r->size, r->scale_x);
 }
 
 }  // namespace lectern

@@ -102,45 +102,68 @@ std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t l
     return end;
 }
 
+// What a byte starts inside a text array; whitespace, names, nested "["
+// and "%" (arrays hold no comments) are stepped over.
+enum class array_byte : std::uint8_t { other, close, paren, angle, number };
+
+constexpr auto kArrayByte = [] {
+    std::array<array_byte, 256> t{};
+    for (int k = 0; k < 256; ++k) {
+        const auto c = static_cast<std::uint8_t>(k);
+        array_byte v = array_byte::other;
+        if (c == ']' || c == ')' || c == '>' || c == '}') v = array_byte::close;
+        else if (c == '(') v = array_byte::paren;
+        else if (c == '<') v = array_byte::angle;
+        else if (starts_number(c)) v = array_byte::number;
+        t[k] = v;
+    }
+    return t;
+}();
+
 // An array shown with a font: the strings and adjustments go through one
-// glyph run, and plain literal and hex strings are shown from the content
-// itself, without the copy into scratch.
+// glyph run, whose position and text stay in locals for the whole array,
+// and plain literal and hex strings are shown from the content itself,
+// without the copy into scratch.
 std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                               std::int64_t j) {
     glyph_run r;
     glyph_run_begin(&r, ctx, &ctx->font);
+    pen at = r.at;
+    strbuf out = r.out;
     std::int64_t end = len;
     while (j < len) {
         const std::uint8_t c = p[j];
-        if (c == ']' || c == ')' || c == '>' || c == '}') {
-            end = j + 1;
-            break;
-        }
-        if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, run->scratch);
-        } else if (c == '(' || c == '<') {
+        const array_byte kind = kArrayByte[c];
+        if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
             const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : plain_hex_end(p, len, j, hex, &hex_n);
             if (close >= 0) {
                 if (c == '(')
-                    glyph_run_show(&r, p + j + 1, close - j - 1);
+                    glyph_run_show_at(&r, at, out, p + j + 1, close - j - 1);
                 else
-                    glyph_run_show(&r, hex, hex_n);
+                    glyph_run_show_at(&r, at, out, hex, hex_n);
                 j = close + 1;
             } else {
                 j = read_string(p, len, j, run->scratch);
-                glyph_run_show(&r, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
-                               static_cast<std::int64_t>(run->scratch->len));
+                glyph_run_show_at(&r, at, out, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
+                                  static_cast<std::int64_t>(run->scratch->len));
             }
-        } else if (starts_number(c)) {
+        } else if (kind == array_byte::number) {
             std::int64_t q = j;
-            glyph_run_adjust(&r, parse_double_at(p, len, &q));
+            glyph_run_adjust_at(&r, at, out, parse_double_at(p, len, &q));
             j = further(q, j + 1);
+        } else if (kind == array_byte::close) {
+            end = j + 1;
+            break;
+        } else if (kind == array_byte::angle) {
+            j = skip_dict_with(p, len, j, run->scratch);
         } else {
-            ++j;  // whitespace, names, nested "[", "%": no comments in arrays
+            ++j;
         }
     }
+    r.at = at;
+    r.out = out;
     glyph_run_end(&r);
     return end;
 }
