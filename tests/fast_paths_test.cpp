@@ -302,5 +302,42 @@ TEST(FastGlyphs, StringOperandsMatchPlainReading) {
     }
 }
 
+// Td, T* and Tj keep one glyph run open between them; read operator by
+// operator, in separate runs of the interpreter, no run outlives its
+// operator. Both must give the same text and position, whatever comes
+// between: other text operators, font changes, arrays, quotes, q and Q.
+TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
+    const char* const pieces[] = {"3 0 Td", "-7.25 -14 Td", "0.0001 0 Td", "0 -13.5 TD", "<0031> Tj", "(ab) Tj",
+                                  "<00310052> Tj", "() Tj", "(\\x) Tj", "T*", "14 TL", "/F1 12 Tf", "/F3 0.5 Tf",
+                                  "/F5 9 Tf", "/F7 9 Tf", "/None 10 Tf", "q", "Q", "BT", "ET", "1 0 0 1 50 700 Tm",
+                                  "2 0 0 2 0 0 Tm", "80 Tz", "[(a) -300 <0031>] TJ", "(q) '", "1 2 (r) \"", "0.5 Tw",
+                                  "0 0 10 10 re", "/X Do", "/Span <</ActualText (x)>> BDC", "EMC", "% note\n"};
+    std::mt19937 rng(47);
+    for (int trial = 0; trial < 4000; ++trial) {
+        text_page whole, apart;
+        add_fonts(whole);
+        add_fonts(apart);
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        for (text_page* p : {&whole, &apart}) {
+            select_font(*p->ctx, font);
+            p->ctx->font_size = 11;
+        }
+        std::string content;
+        const int n = static_cast<int>(rng() % 16);
+        for (int k = 0; k < n; ++k) {
+            const std::string piece = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+            content += piece + "\n";
+            interp_content_full(apart.ctx.get(), bytes(piece), size(piece));
+        }
+        interp_content_full(whole.ctx.get(), bytes(content), size(content));
+        ASSERT_EQ(whole.text(), apart.text()) << content;
+        for (auto field : {&page_ctx::x, &page_ctx::y, &page_ctx::prev_y, &page_ctx::prev_end, &page_ctx::line_x,
+                           &page_ctx::line_y})
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(whole.ctx.get()->*field), std::bit_cast<std::uint64_t>(apart.ctx.get()->*field))
+                << content;
+        ASSERT_EQ(whole.ctx->have_prev, apart.ctx->have_prev) << content;
+    }
+}
+
 }  // namespace
 }  // namespace lectern

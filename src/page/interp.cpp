@@ -224,8 +224,7 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     const int n = static_cast<int>(j - i);
     const char* tok = reinterpret_cast<const char*>(p + i);
     if (n == 1 && tok[0] == 'T' && j < len && p[j] == '*') {
-        next_line(ctx);
-        run->count = 0;
+        op_next_line(ctx, run);
         return j + 1;
     }
     if (n == 2 && tok[0] == 'I' && tok[1] == 'D') {
@@ -233,16 +232,16 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
         return skip_inline_image(p, len, i + 1);
     }
     // Pages that place glyphs one by one are mostly "x y Td <..> Tj": these
-    // two go straight to their handlers.
+    // two go straight to their handlers, which keep the glyph run open.
     if (n == 2 && tok[0] == 'T' && tok[1] == 'j') {
-        show_operand(ctx, run);
-        run->count = 0;
+        op_show(ctx, run);
         return j;
     }
     if (n == 2 && tok[0] == 'T' && tok[1] == 'd') {
         op_next_line_at(ctx, run);
         return j;
     }
+    if (operator_needs_context(tok, n)) close_glyphs(ctx, run);
     run_operator(ctx, run, tok, n);
     return j;
 }
@@ -301,6 +300,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 i = read_operand(&run, p, len, i);
                 break;
             case byte_class::array:
+                close_glyphs(ctx, &run);
                 i = run_array(ctx, &run, p, len, i + 1);
                 break;
             case byte_class::name:
@@ -311,6 +311,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 break;
             case byte_class::quote:
                 // Quote operators act at once, even glued to a string or token.
+                close_glyphs(ctx, &run);
                 next_line(ctx);
                 show_operand(ctx, &run);
                 run.count = 0;
@@ -321,6 +322,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 break;
         }
     }
+    close_glyphs(ctx, &run);
     strbuf_free(&run.own_str);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "page/glyph_run.h"
 #include "page/page_ctx.h"
 #include "syntax/buffers.h"
 
@@ -37,7 +38,26 @@ struct interp_run {
     // page of a million TJ arrays must not cost a fresh block per array). A
     // form runs only from an operator, while no string is held there.
     strbuf* scratch = nullptr;
+    // Pages that place glyphs one by one alternate "x y Td" and "<..> Tj":
+    // the glyph run of their Tj stays open across the Td, T* and operands
+    // between them, so it is set up once for the sequence. While it is
+    // open the context's position and text live in at and out; whatever
+    // else reads or moves them, or changes the text state, closes it first.
+    bool glyphs_open = false;
+    glyph_run glyphs;
+    pen at;
+    strbuf out;
 };
+
+// Puts an open glyph run's position and text back into the context.
+inline void close_glyphs(page_ctx* ctx, interp_run* run) {
+    if (!run->glyphs_open) return;
+    run->glyphs.at = run->at;
+    run->glyphs.out = run->out;
+    glyph_run_end(&run->glyphs);
+    ctx->y = run->at.y;
+    run->glyphs_open = false;
+}
 
 // Empties a buffer but keeps its storage for the next string.
 inline void buf_clear(strbuf* b) {
@@ -58,8 +78,19 @@ void op_next_line_at(page_ctx* ctx, interp_run* run);
 // T*: to the start of the next line, one leading down.
 void next_line(page_ctx* ctx);
 
+// T* as an operator: next_line, then empties the stack.
+void op_next_line(page_ctx* ctx, interp_run* run);
+
 // Shows the string operand (Tj), then empties it.
 void show_operand(page_ctx* ctx, interp_run* run);
+
+// Tj: show_operand, then empties the stack.
+void op_show(page_ctx* ctx, interp_run* run);
+
+// Whether the operator tok[0, n) reads or moves the position or the text,
+// or changes the font, size, matrix or horizontal scaling: an open glyph
+// run is closed before it runs.
+bool operator_needs_context(const char* tok, int n);
 
 // Shows n string bytes: through glyph placement with a font selected, else
 // byte by byte as Latin-1.

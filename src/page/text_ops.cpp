@@ -107,14 +107,33 @@ void move_line(page_ctx* ctx, double tx, double ty) {
 }
 
 void op_next_line_at(page_ctx* ctx, interp_run* run) {
-    move_line(ctx, second(run), top(run, 0.0));
+    const double tx = second(run), ty = top(run, 0.0);
     run->count = 0;
+    if (!run->glyphs_open) {
+        move_line(ctx, tx, ty);
+        return;
+    }
+    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
+    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
+    run->at.x = ctx->line_x;
+    run->at.y = ctx->line_y;
 }
 
 void next_line(page_ctx* ctx) {
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
     ctx->x = ctx->line_x;
     ctx->line_y = ctx->y = y;
+}
+
+void op_next_line(page_ctx* ctx, interp_run* run) {
+    run->count = 0;
+    if (!run->glyphs_open) {
+        next_line(ctx);
+        return;
+    }
+    const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
+    run->at.x = ctx->line_x;
+    ctx->line_y = run->at.y = y;
 }
 
 void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n) {
@@ -133,6 +152,25 @@ void show_operand(page_ctx* ctx, interp_run* run) {
     buf_clear(run->str);
 }
 
+void op_show(page_ctx* ctx, interp_run* run) {
+    run->count = 0;
+    if (!ctx->font_set) {
+        close_glyphs(ctx, run);
+        show_operand(ctx, run);
+        return;
+    }
+    if (!run->glyphs_open) {
+        glyph_run_begin(&run->glyphs, ctx, &ctx->font);
+        run->at = run->glyphs.at;
+        run->out = run->glyphs.out;
+        run->glyphs_open = true;
+    }
+    glyph_run_show_at(&run->glyphs, run->at, run->out, run->operand, run->operand_len);
+    run->operand = nullptr;
+    run->operand_len = 0;
+    buf_clear(run->str);
+}
+
 void apply_adjustment(page_ctx* ctx, double v) {
     ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
@@ -140,6 +178,24 @@ void apply_adjustment(page_ctx* ctx, double v) {
 // The operator named by up to two letters, as one number: a content stream
 // is mostly operators, and most of them are not text operators.
 constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
+bool operator_needs_context(const char* tok, int n) {
+    if (n < 1 || n > 2) return false;
+    switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
+        case op_code('Q'):
+        case op_code('B', 'T'):
+        case op_code('T', 'f'):
+        case op_code('T', 'd'):
+        case op_code('T', 'D'):
+        case op_code('T', 'm'):
+        case op_code('T', 'z'):
+        case op_code('T', 'j'):
+        case op_code('D', 'o'):
+            return true;
+        default:
+            return false;  // q, ET, TL and the operators run_operator passes over
+    }
+}
 
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
     if (n < 1 || n > 2) return;
@@ -159,7 +215,7 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
         case op_code('T', 'm'): op_matrix(ctx, run); break;
         case op_code('T', 'L'): ctx->leading = top(run, 0.0); break;
         case op_code('T', 'z'): ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0; break;
-        case op_code('T', 'j'): show_operand(ctx, run); break;
+        case op_code('T', 'j'): op_show(ctx, run); break;
         case op_code('D', 'o'):
             if (run->has_name) run_form(ctx, run->name);
             break;
