@@ -193,6 +193,28 @@ std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, st
     return len;
 }
 
+// What a byte starts in content: whitespace, closing delimiters and stray
+// bytes are stepped over (skip).
+enum class byte_class : std::uint8_t { skip, comment, angle, paren, array, name, number, quote, letter };
+
+constexpr auto kByteClass = [] {
+    std::array<byte_class, 256> t{};
+    for (int k = 0; k < 256; ++k) {
+        const auto c = static_cast<std::uint8_t>(k);
+        byte_class v = byte_class::skip;
+        if (c == '%') v = byte_class::comment;
+        else if (c == '<') v = byte_class::angle;
+        else if (c == '(') v = byte_class::paren;
+        else if (c == '[') v = byte_class::array;
+        else if (c == '/') v = byte_class::name;
+        else if (starts_number(c)) v = byte_class::number;
+        else if (c == '\'' || c == '"') v = byte_class::quote;
+        else if (is_alpha(c)) v = byte_class::letter;
+        t[k] = v;
+    }
+    return t;
+}();
+
 std::int64_t read_name(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
     std::int64_t j = i + 1;
     int n = 0;
@@ -217,10 +239,10 @@ std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t le
 // reading goes on, or -1 when an inline image runs to the end of the data.
 std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                         std::int64_t i) {
-    std::int64_t j = i;
-    while (j < len && j - i < kMaxTokenLetters && is_alpha(p[j])) ++j;
+    std::int64_t j = i + 1;
+    while (j < len && j - i < kMaxTokenLetters && kByteClass[p[j]] == byte_class::letter) ++j;
     // A 16th letter: the first fifteen are no operator; the 16th starts anew.
-    if (j < len && is_alpha(p[j])) return j;
+    if (j < len && kByteClass[p[j]] == byte_class::letter) return j;
     const int n = static_cast<int>(j - i);
     const char* tok = reinterpret_cast<const char*>(p + i);
     if (n == 1 && tok[0] == 'T' && j < len && p[j] == '*') {
@@ -246,27 +268,6 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     return j;
 }
 
-// What a byte starts in content: whitespace, closing delimiters and stray
-// bytes are stepped over (skip).
-enum class byte_class : std::uint8_t { skip, comment, angle, paren, array, name, number, quote, letter };
-
-constexpr auto kByteClass = [] {
-    std::array<byte_class, 256> t{};
-    for (int k = 0; k < 256; ++k) {
-        const auto c = static_cast<std::uint8_t>(k);
-        byte_class v = byte_class::skip;
-        if (c == '%') v = byte_class::comment;
-        else if (c == '<') v = byte_class::angle;
-        else if (c == '(') v = byte_class::paren;
-        else if (c == '[') v = byte_class::array;
-        else if (c == '/') v = byte_class::name;
-        else if (starts_number(c)) v = byte_class::number;
-        else if (c == '\'' || c == '"') v = byte_class::quote;
-        else if (is_alpha(c)) v = byte_class::letter;
-        t[k] = v;
-    }
-    return t;
-}();
 
 }  // namespace
 
@@ -279,16 +280,14 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     while (i >= 0 && i < len) {
         // Whitespace runs between every two tokens; stepping over it here
         // keeps the dispatch below to one per token.
-        if (kByteClass[p[i]] == byte_class::skip) {
-            do ++i;
-            while (i < len && kByteClass[p[i]] == byte_class::skip);
-            continue;
+        byte_class kind = kByteClass[p[i]];
+        while (kind == byte_class::skip) {
+            if (++i == len) break;
+            kind = kByteClass[p[i]];
         }
-        const std::uint8_t c = p[i];
-        switch (kByteClass[c]) {
+        switch (kind) {
             case byte_class::skip:
-                ++i;
-                break;
+                break;  // only at the end of the data
             case byte_class::comment:
                 while (i < len && !is_eol(p[i])) ++i;
                 break;
