@@ -78,8 +78,18 @@ inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
     const std::uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
     if (t == 0) return false;
     const int digits = std::countr_zero(t) / 8;
+    // All seven steps, without a branch on the count: the bytes past the
+    // digits are masked to 0, and adding 0 * scale leaves the sum as it is
+    // (it is never -0 or NaN here).
+    const std::uint64_t d = x & ((std::uint64_t{1} << (8 * digits)) - 1);
     double sum = *v;
-    for (int k = 0; k < digits; ++k) sum += static_cast<double>((x >> (8 * k)) & 0xF) * kFractionScale[k];
+    sum += static_cast<double>(d & 0xF) * kFractionScale[0];
+    sum += static_cast<double>((d >> 8) & 0xF) * kFractionScale[1];
+    sum += static_cast<double>((d >> 16) & 0xF) * kFractionScale[2];
+    sum += static_cast<double>((d >> 24) & 0xF) * kFractionScale[3];
+    sum += static_cast<double>((d >> 32) & 0xF) * kFractionScale[4];
+    sum += static_cast<double>((d >> 40) & 0xF) * kFractionScale[5];
+    sum += static_cast<double>((d >> 48) & 0xF) * kFractionScale[6];
     *v = sum;
     *n = digits;
     return true;
