@@ -117,12 +117,12 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
 // of many strings keeps them in its own locals between strings.
 inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
-    const std::int64_t step = r->two_bytes ? 2 : 1;
+    const bool two_bytes = r->two_bytes;
+    const std::int64_t step = two_bytes ? 2 : 1;
     const font_info& font = *r->font;
     glyph_memo_font* const memo = r->memo;
     for (std::int64_t i = 0; n - i >= step; i += step) {
-        const std::uint32_t code =
-            r->two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
+        const std::uint32_t code = two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
         const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
         const bool known = low && memo->text_len[code] != kMemoUnknown;
         const double w = known ? memo->width[code] : static_cast<double>(code_width(font, code)) / 1000.0;
@@ -141,12 +141,16 @@ inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std
         }
         if (known) {
             buf_small(&out, memo->text[code], memo->text_len[code]);
-        } else if (low) {
-            memo->width[code] = w;
-            emit_and_learn(&out, memo, font, code);
-        } else {
-            emit_code_text(&out, font, code);
+            continue;
         }
+        strbuf t = out;  // as in buf_grow_held: out's address stays here
+        if (low) {
+            memo->width[code] = w;
+            emit_and_learn(&t, memo, font, code);
+        } else {
+            emit_code_text(&t, font, code);
+        }
+        out = t;
     }
 }
 

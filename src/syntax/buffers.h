@@ -29,6 +29,15 @@ struct decbuf {
 // buf_bytes without the room check: storage, growth, failure.
 void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n);
 
+// buf_bytes_grow through a copy of *b: the appends below are inlined into
+// loops that hold a buffer in locals, and only the copy's address reaches
+// the call, so the held fields can stay in registers.
+inline void buf_grow_held(strbuf* b, const void* src, std::uint64_t n) {
+    strbuf t = *b;
+    buf_bytes_grow(&t, src, n);
+    *b = t;
+}
+
 // Appends n bytes; the first append reserves 1 MiB. When growth fails the
 // buffer is reset to empty and the bytes are dropped. Text is appended a
 // byte or a few at a time, so the case with room left is inline.
@@ -40,7 +49,7 @@ inline void buf_bytes(strbuf* b, const void* src, std::uint64_t n) {
         b->data[b->len] = '\0';
         return;
     }
-    buf_bytes_grow(b, src, n);
+    buf_grow_held(b, src, n);
 }
 
 // buf_bytes of n (at most 8) bytes from src, which has 8 readable bytes:
@@ -53,7 +62,7 @@ inline void buf_small(strbuf* b, const char* src, std::uint64_t n) {
         b->data[b->len] = '\0';
         return;
     }
-    buf_bytes_grow(b, src, n);
+    buf_grow_held(b, src, n);
 }
 
 // buf_bytes of one byte.
@@ -63,7 +72,7 @@ inline void buf_byte(strbuf* b, char c) {
         b->data[b->len] = '\0';
         return;
     }
-    buf_bytes_grow(b, &c, 1);
+    buf_grow_held(b, &c, 1);
 }
 
 // Appends n bytes: 0 on success, -1 when memory ran out (buffer unchanged).
