@@ -214,6 +214,29 @@ TEST(FastGlyphs, MatchPlacementAndTextOfEachGlyph) {
     }
 }
 
+// Long strings reserve room for all their glyphs at once: text that grows
+// past the first block, with codes the memo has not seen among them.
+TEST(FastGlyphs, LongStringsMatchAcrossBufferGrowth) {
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    std::mt19937 rng(53);
+    for (int step = 0; step < 40000; ++step) {
+        const int k = step % 50 == 0 ? static_cast<int>(rng() % 7) : 0;
+        std::string s(8 + rng() % 40, '\0');
+        for (char& c : s) c = static_cast<char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
+        for (text_page* p : {&fast, &plain}) {
+            select_font(*p->ctx, k);
+            p->ctx->font_size = 11;
+        }
+        emit_glyphs(fast.ctx.get(), &fast.ctx->font, bytes(s), size(s));
+        test::plain_emit_glyphs(plain.ctx.get(), &plain.ctx->font, bytes(s), size(s));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << step;
+    }
+    EXPECT_GT(fast.text().size(), std::size_t{1} << 20);
+    EXPECT_EQ(fast.text(), plain.text());
+}
+
 TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
                                   "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",

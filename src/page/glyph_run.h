@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "fonts/font_info.h"
 #include "page/glyph_memo.h"
@@ -113,15 +114,51 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
     p.x += a;
 }
 
+// The glyphs of a one-byte font from s[i] on, after the first of their
+// string, while their codes are in the memo: as the loop below shows them
+// (no line change or gap can arise after the first glyph), but with the
+// room for all of them checked once. Returns where it stopped.
+inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s,
+                                     std::int64_t i, std::int64_t n) {
+    // Each glyph copies eight bytes, and a NUL follows the text.
+    if (!out.data || out.cap - out.len <= 8 * static_cast<std::uint64_t>(n - i)) return i;
+    const glyph_memo_font* const memo = r->memo;
+    const double size = r->size, scale_x = r->scale_x, tz = r->tz;
+    const bool scaled = scale_x > kMinMatrixScale, stretched = tz > kMinHorizontalScaling;
+    char* const data = out.data;
+    std::uint64_t len = out.len;
+    double x = p.x;
+    const std::int64_t from = i;
+    for (; i < n; ++i) {
+        const std::uint8_t code = s[i];
+        const std::uint8_t text_len = memo->text_len[code];
+        if (text_len == kMemoUnknown) break;
+        double a = memo->width[code] * size;
+        if (scaled) a *= scale_x;
+        if (stretched) a *= tz;
+        x += a;
+        std::memcpy(data + len, memo->text[code], 8);
+        len += text_len;
+    }
+    if (i == from) return i;
+    data[len] = '\0';
+    out.len = len;
+    p.x = p.prev_end = x;
+    return i;
+}
+
 // As emit_glyphs, with the run's position and text in p and out: a reader
 // of many strings keeps them in its own locals between strings.
-inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
+// Bulk: show_known_bytes takes over after each glyph shown one by one (for
+// long strings; short ones would only pay for its checks).
+template <bool Bulk>
+inline void glyph_run_show_with(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
     const bool two_bytes = r->two_bytes;
     const std::int64_t step = two_bytes ? 2 : 1;
     const font_info& font = *r->font;
     glyph_memo_font* const memo = r->memo;
-    for (std::int64_t i = 0; n - i >= step; i += step) {
+    for (std::int64_t i = 0; n - i >= step;) {
         const std::uint32_t code = two_bytes ? (static_cast<std::uint32_t>(s[i]) << 8) | s[i + 1] : s[i];
         const bool low = code < static_cast<std::uint32_t>(kMemoCodes);
         const bool known = low && memo->text_len[code] != kMemoUnknown;
@@ -141,17 +178,32 @@ inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std
         }
         if (known) {
             buf_small(&out, memo->text[code], memo->text_len[code]);
-            continue;
-        }
-        strbuf t = out;  // as in buf_grow_held: out's address stays here
-        if (low) {
-            memo->width[code] = w;
-            emit_and_learn(&t, memo, font, code);
         } else {
-            emit_code_text(&t, font, code);
+            strbuf t = out;  // as in buf_grow_held: out's address stays here
+            if (low) {
+                memo->width[code] = w;
+                emit_and_learn(&t, memo, font, code);
+            } else {
+                emit_code_text(&t, font, code);
+            }
+            out = t;
         }
-        out = t;
+        i += step;
+        if (Bulk && !two_bytes && i < n) i = show_known_bytes(r, p, out, s, i, n);
     }
+}
+
+// Strings of at least this many bytes take glyph_run_show_long.
+inline constexpr std::int64_t kLongStringBytes = 8;
+
+// glyph_run_show_with for a long string, out of line.
+void glyph_run_show_long(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n);
+
+inline void glyph_run_show_at(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
+    if (n >= kLongStringBytes)
+        glyph_run_show_long(r, p, out, s, n);
+    else
+        glyph_run_show_with<false>(r, p, out, s, n);
 }
 
 // As emit_glyphs.

@@ -66,6 +66,15 @@ void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     kept.memo = r->memo;
 }
 
+void glyph_run_show_long(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
+    // The position and text in locals for the whole string.
+    pen at = p;
+    strbuf text = out;
+    glyph_run_show_with<true>(r, at, text, s, n);
+    p = at;
+    out = text;
+}
+
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {
     if (!s || n <= 0) return;
     glyph_run r;

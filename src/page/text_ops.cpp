@@ -15,10 +15,6 @@ namespace {
 
 constexpr double kDefaultFontSize = 10.0;
 
-// Strings of at least this many bytes are shown with the position and text
-// held in locals.
-constexpr std::int64_t kHeldStringBytes = 8;
-
 double top(const interp_run* run, double absent) {
     return run->count > 0 ? run->nums[run->count - 1] : absent;
 }
@@ -169,17 +165,7 @@ void op_show(page_ctx* ctx, interp_run* run) {
         run->out = run->glyphs.out;
         run->glyphs_open = true;
     }
-    if (run->operand_len < kHeldStringBytes) {
-        glyph_run_show_at(&run->glyphs, run->at, run->out, run->operand, run->operand_len);
-    } else {
-        // Held in locals for a long string; a short one would spend more
-        // on the copies than it saves.
-        pen at = run->at;
-        strbuf out = run->out;
-        glyph_run_show_at(&run->glyphs, at, out, run->operand, run->operand_len);
-        run->at = at;
-        run->out = out;
-    }
+    glyph_run_show_at(&run->glyphs, run->at, run->out, run->operand, run->operand_len);
     run->operand = nullptr;
     run->operand_len = 0;
     buf_clear(run->str);
