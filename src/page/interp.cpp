@@ -151,7 +151,7 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
             }
         } else if (kind == array_byte::number) {
             std::int64_t q = j;
-            glyph_run_adjust_at(&r, at, out, parse_double_at(p, len, &q));
+            glyph_run_adjust_at(&r, at, out, parse_number_from(p, len, j, &q));
             j = further(q, j + 1);
         } else if (kind == array_byte::close) {
             end = j + 1;
@@ -227,7 +227,7 @@ std::int64_t read_name(interp_run* run, const std::uint8_t* p, std::int64_t len,
 std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t len,
                          std::int64_t i) {
     std::int64_t q = i;
-    const double v = parse_double_at(p, len, &q);
+    const double v = parse_number_from(p, len, i, &q);
     if (run->count == kMaxOperands)
         run->count = 0;  // the overflowing number is lost with the others
     else

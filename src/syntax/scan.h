@@ -97,6 +97,8 @@ inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
 
 // Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
 // on failure. Inline: content streams are mostly numbers.
+inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos);
+
 inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
     std::int64_t i = *pos;
     if (i < 0 || i >= len) return 0.0;
@@ -104,6 +106,11 @@ inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::i
         i = skip_ws(data, i, len);
         if (i >= len) return 0.0;
     }
+    return parse_number_from(data, len, i, pos);
+}
+
+// parse_double_at from i, where no whitespace stands (0 <= i < len).
+inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos) {
     bool neg = false;
     if (data[i] == '-' || data[i] == '+') {
         neg = data[i] == '-';
