@@ -69,13 +69,19 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
             return nullptr;
         }
     }
-    char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(all.len) + 1));
-    if (!text) {
+    // The text is handed over rather than copied: a second copy of a large
+    // document's text would cost as many fresh pages again. The buffer
+    // always holds its NUL once it has storage.
+    if (!all.data) {
         set_error("out of memory");
         return nullptr;
     }
-    if (all.len > 0) std::memcpy(text, all.data, static_cast<std::size_t>(all.len));
-    text[all.len] = '\0';
+    char* text = all.data;
+    const std::size_t size = static_cast<std::size_t>(all.len) + 1;
+    all = {};
+    // Shrinking keeps the block where it is; if it cannot be done, the
+    // larger block is as good.
+    if (char* fitted = static_cast<char*>(std::realloc(text, size))) text = fitted;
     return text;
 }
 
