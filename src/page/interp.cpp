@@ -76,18 +76,6 @@ std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t l
             return close + 1;
         }
     } else {
-        // One two-byte code, the string of a page that shows glyphs one by one.
-        if (len - i >= 6 && p[i + 5] == '>') {
-            const int a = kHexValue[p[i + 1]], b = kHexValue[p[i + 2]], c = kHexValue[p[i + 3]],
-                      d = kHexValue[p[i + 4]];
-            if ((a | b | c | d) >= 0) {
-                run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
-                run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
-                run->operand = run->hex;
-                run->operand_len = 2;
-                return i + 6;
-            }
-        }
         int n = 0;
         const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
         if (close >= 0) {
@@ -292,6 +280,20 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 while (i < len && !is_eol(p[i])) ++i;
                 break;
             case byte_class::angle:
+                if (len - i >= 6 && p[i + 5] == '>') {
+                    // One two-byte code, the string of a page that shows
+                    // glyphs one by one.
+                    const int a = kHexValue[p[i + 1]], b = kHexValue[p[i + 2]], c = kHexValue[p[i + 3]],
+                              d = kHexValue[p[i + 4]];
+                    if ((a | b | c | d) >= 0) {
+                        run.hex[0] = static_cast<std::uint8_t>(a * 16 + b);
+                        run.hex[1] = static_cast<std::uint8_t>(c * 16 + d);
+                        run.operand = run.hex;
+                        run.operand_len = 2;
+                        i += 6;
+                        break;
+                    }
+                }
                 i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, run.scratch)
                                              : read_operand(&run, p, len, i);
                 break;
