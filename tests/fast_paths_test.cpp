@@ -240,7 +240,8 @@ TEST(FastGlyphs, LongStringsMatchAcrossBufferGrowth) {
 TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
                                   "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",
-                                  "(\xe9\x80)", "(a", "<41", "-", "%", "(z)", "-1200", "99999999999999999"};
+                                  "(\xe9\x80)", "(a", "<41", "-", "%", "(z)", "-1200", "99999999999999999",
+                                  "<41>", "<4g>", "<e9>", "())", "(()", "(\\)x)", "(])", "(>)", "<>>", "(\xff)"};
     std::mt19937 rng(41);
     for (int trial = 0; trial < 4000; ++trial) {
         std::string content = "[";

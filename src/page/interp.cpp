@@ -112,8 +112,10 @@ constexpr auto kArrayByte = [] {
 // glyph run, whose position and text stay in locals for the whole array,
 // and plain literal and hex strings are shown from the content itself,
 // without the copy into scratch.
-std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
-                              std::int64_t j) {
+// Not inlined: the reader's loop keeps its registers for the operators
+// around.
+[[gnu::noinline]] std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t* p,
+                                                std::int64_t len, std::int64_t j) {
     glyph_run r;
     glyph_run_begin(&r, ctx, &ctx->font);
     pen at = r.at;
@@ -122,7 +124,19 @@ std::int64_t run_array_glyphs(page_ctx* ctx, interp_run* run, const std::uint8_t
     while (j < len) {
         const std::uint8_t c = p[j];
         const array_byte kind = kArrayByte[c];
-        if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
+        if (kind == array_byte::paren && len - j >= 3 && p[j + 2] == ')' && p[j + 1] != ')' && p[j + 1] != '(' &&
+            p[j + 1] != '\\') {
+            // One plain byte: the element of an array that places each glyph.
+            glyph_run_show_at(&r, at, out, p + j + 1, 1);
+            j += 3;
+        } else if (kind == array_byte::angle && len - j >= 4 && p[j + 3] == '>' &&
+                   (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
+            // One byte in hex, likewise.
+            // (A two-byte font reads no code from one byte; the second is room only.)
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]), 0};
+            glyph_run_show_at(&r, at, out, bytes, 1);
+            j += 4;
+        } else if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
             const std::int64_t close = c == '(' ? plain_literal_end(p, len, j) : plain_hex_end(p, len, j, hex, &hex_n);
