@@ -42,6 +42,29 @@ TEST(DocFileHits, AnswerSearchesEndingAtKeywords) {
     }
 }
 
+// The one pass for all the loader's names gives each name's own pass.
+TEST(DocFileHits, AllNamesInOnePassMatchOnePassEach) {
+    static const char* pieces[] = {"/Length", "/Lengthx", "/N", "/Ns", "/N+", "/ObjStm", "/ObjStm2", "/FlateDecode",
+                                   "/FlateDecodeX", "/First", "/Kids", "/Kid", "/Catalog", "//", "/", " ", "\n",
+                                   "5", "a", "-", "_", "<<", "/Type/Catalog/Kids[1 0 R]"};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 500; ++round) {
+        std::string s;
+        const std::size_t n = rng() % 300;
+        while (s.size() < n) s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        const auto len = static_cast<std::int64_t>(s.size());
+        const file_names all = collect_names(bytes(s), len);
+        const std::pair<const char*, const name_positions*> each[] = {
+            {"Length", &all.length}, {"ObjStm", &all.objstm}, {"FlateDecode", &all.flate}, {"N", &all.n},
+            {"First", &all.first},   {"Kids", &all.kids},     {"Catalog", &all.catalog}};
+        for (const auto& [name, hits] : each) {
+            const name_positions own = collect_name(bytes(s), len, name);
+            ASSERT_EQ(hits->at, own.at) << name << " in \"" << s << '"';
+            ASSERT_EQ(hits->name_len, own.name_len) << name;
+        }
+    }
+}
+
 TEST(DocFileHits, RemembersAnswersPerEnd) {
     // Hits at 0, 10, 20: the first says "next", the others decide.
     name_positions hits;

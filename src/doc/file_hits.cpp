@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "doc/file_hits.h"
+#include "syntax/bytes.h"
 #include "syntax/scan.h"
 
 namespace lectern {
@@ -33,6 +35,38 @@ name_positions collect_name(const std::uint8_t* data, std::int64_t len, const ch
     out.name_len = static_cast<std::int64_t>(std::strlen(name));
     for (std::int64_t p = find_name(data, len, 0, len, name); p >= 0; p = find_name(data, len, p + 1, len, name))
         out.at.push_back(p);
+    return out;
+}
+
+file_names collect_names(const std::uint8_t* data, std::int64_t len) {
+    file_names out;
+    struct wanted {
+        std::string_view name;
+        name_positions* hits;
+    };
+    const wanted names[] = {{"Length", &out.length}, {"ObjStm", &out.objstm}, {"FlateDecode", &out.flate},
+                            {"N", &out.n},           {"First", &out.first},   {"Kids", &out.kids},
+                            {"Catalog", &out.catalog}};
+    constexpr std::int64_t kLongest = 11;  // FlateDecode
+    for (const wanted& w : names) w.hits->name_len = static_cast<std::int64_t>(w.name.size());
+    // A hit is a "/" whose run of name characters is exactly the name; a
+    // run longer than the longest name matches none, so no run is read
+    // further than that.
+    for (std::int64_t i = 0; i + 1 < len;) {
+        const void* slash = std::memchr(data + i, '/', static_cast<std::size_t>(len - 1 - i));
+        if (!slash) break;
+        i = static_cast<const std::uint8_t*>(slash) - data;
+        std::int64_t j = i + 1;
+        while (j < len && j - (i + 1) <= kLongest && is_name_char(data[j])) ++j;
+        const std::string_view run(reinterpret_cast<const char*>(data + i + 1), static_cast<std::size_t>(j - (i + 1)));
+        for (const wanted& w : names) {
+            if (run == w.name) {
+                w.hits->at.push_back(i);
+                break;
+            }
+        }
+        ++i;
+    }
     return out;
 }
 

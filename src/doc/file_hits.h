@@ -48,6 +48,13 @@ struct name_positions {
 };
 name_positions collect_name(const std::uint8_t* data, std::int64_t len, const char* name);
 
+// The hits of every name the loader looks for, from one pass over the file:
+// each is collect_name's answer for that name.
+struct file_names {
+    name_positions length, objstm, flate, n, first, kids, catalog;
+};
+file_names collect_names(const std::uint8_t* data, std::int64_t len);
+
 // The first decisive answer among a name's hits in [start, end): eval(at)
 // gives an answer, or `next` to look at the following hit; `none` when no
 // hit decides. Many dictionaries can share one end (headers whose

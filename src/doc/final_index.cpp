@@ -10,13 +10,13 @@ namespace lectern {
 
 // Without its two tables the index could keep an older copy of a number
 // beside the newer one, so a failed allocation of either fails the load.
-void build_final_index(document* doc) {
+void build_final_index(document* doc, const file_names& names) {
     const objvec raw = doc->objs;
     std::int64_t m = 0;
     for (std::int32_t i = 0; i < raw.count; ++i)
         if (raw.items[i].num <= kMaxObjectNumber && raw.items[i].num > m) m = raw.items[i].num;
 
-    const name_positions objstm = collect_name(doc->data, doc->len, "ObjStm");
+    const name_positions& objstm = names.objstm;
     objvec out;
     const std::size_t slots = static_cast<std::size_t>(m) + 1;
     auto* direct = static_cast<std::int32_t*>(std::malloc(slots * sizeof(std::int32_t)));

@@ -26,12 +26,13 @@ int doc_load_bytes(const char* path, std::uint8_t* bytes, std::int64_t len, docu
     doc->data = bytes;
     doc->len = len;
 
+    const file_names names = collect_names(bytes, len);
     read_trailer_facts(doc);
     scan_objects(doc);
-    settle_extents(doc);
+    settle_extents(doc, names);
     prune_objects(&doc->objs);
-    expand_object_streams(doc);
-    build_final_index(doc);
+    expand_object_streams(doc, names);
+    build_final_index(doc, names);
 
     if (doc->alloc_failed) {
         set_error("out of memory");
@@ -48,7 +49,7 @@ int doc_load_bytes(const char* path, std::uint8_t* bytes, std::int64_t len, docu
         doc_free(doc);
         return -1;
     }
-    if (load_page_tree(doc, path) != 0) {
+    if (load_page_tree(doc, path, names) != 0) {
         doc_free(doc);
         return -1;
     }

@@ -64,7 +64,10 @@ bool copy_container(document* doc, const obj_entry& e, decoded* out) {
 
 // The names read from container dictionaries, found once per file.
 struct container_names {
-    name_positions objstm, flate, n, first;
+    const name_positions& objstm;
+    const name_positions& flate;
+    const name_positions& n;
+    const name_positions& first;
 };
 
 // The first value of the named entry in [start, end) that is at least
@@ -150,15 +153,12 @@ bool is_objstm_container(const obj_entry& e, const name_positions& objstm) {
            objstm.first_in(e.dict_pos, e.stream_pos) >= 0;
 }
 
-void expand_object_streams(document* doc) {
+void expand_object_streams(document* doc, const file_names& all) {
     const std::int32_t direct = doc->objs.count;
     bool any_stream = false;
     for (std::int32_t i = 0; i < direct && !any_stream; ++i) any_stream = doc->objs.items[i].has_stream != 0;
     if (!any_stream) return;
-    const container_names names{collect_name(doc->data, doc->len, "ObjStm"),
-                                collect_name(doc->data, doc->len, "FlateDecode"),
-                                collect_name(doc->data, doc->len, "N"),
-                                collect_name(doc->data, doc->len, "First")};
+    const container_names names{all.objstm, all.flate, all.n, all.first};
     if (names.objstm.at.empty()) return;
 
     std::vector<container> cs;

@@ -56,15 +56,15 @@ struct frame {
 
 // Walks the tree below root. -1 for a broken tree, 0 when the root
 // contributes nothing, otherwise the number of pages listed.
-int resolve_pages(document* doc, std::int64_t root, unsigned char* visited) {
+int resolve_pages(document* doc, std::int64_t root, unsigned char* visited, const name_positions& kids_hits) {
     std::vector<std::int64_t> kids;
     std::vector<frame> stack;
     // A page may be listed 4096 times by each of many nodes; its type is
     // read once. Indexed by entry position, -1 until known.
     std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
     // Spans of direct nodes may overlap without limit (many dictionaries
-    // before one endobj), so /Kids is found from one pass over the file.
-    const name_positions kids_hits = collect_name(doc->data, doc->len, "Kids");
+    // before one endobj), so /Kids is found from one pass over the file
+    // (kids_hits).
     // The same holds for the top-level /Type search of each node's type.
     type_finder types_of(*doc);
     kids_finder kid_refs(*doc);
@@ -163,9 +163,8 @@ std::vector<bool> compressed_catalogs(const document& doc) {
 // on where a search starts, and a range ends at a whole-word endobj (or the
 // file's end), where "/Catalog" cannot end, so the hits of one pass over the
 // file answer every range by binary search.
-std::int64_t choose_catalog(const document& doc) {
+std::int64_t choose_catalog(const document& doc, const name_positions& hits) {
     if (doc.root_num >= 0 && find_obj(doc.objs, doc.root_num)) return doc.root_num;
-    const name_positions hits = collect_name(doc.data, doc.len, "Catalog");
     const std::vector<bool> compressed = compressed_catalogs(doc);
     for (std::int32_t i = 0; i < doc.objs.count; ++i) {
         const obj_entry& e = doc.objs.items[i];
@@ -197,8 +196,8 @@ std::int64_t page_tree_root(const document& doc, const obj_entry& cat) {
 
 }  // namespace
 
-int load_page_tree(document* doc, const char* path) {
-    doc->catalog_num = choose_catalog(*doc);
+int load_page_tree(document* doc, const char* path, const file_names& names) {
+    doc->catalog_num = choose_catalog(*doc, names.catalog);
     const obj_entry* cat = find_obj(doc->objs, doc->catalog_num);
     if (!cat) return 0;
     const std::int64_t root = page_tree_root(*doc, *cat);
@@ -211,7 +210,7 @@ int load_page_tree(document* doc, const char* path) {
         set_error("out of memory");
         return -1;
     }
-    const int result = resolve_pages(doc, root, visited.get());
+    const int result = resolve_pages(doc, root, visited.get(), names.kids);
     if (doc->alloc_failed) {
         set_error("out of memory");
         return -1;

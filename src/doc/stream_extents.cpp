@@ -84,8 +84,7 @@ std::int64_t length_occurrence(const document& doc, std::int64_t at, std::int64_
 // when the keyword search must decide.
 class length_reader {
 public:
-    length_reader(const document& doc, const std::uint8_t* data, std::int64_t len)
-        : doc_(doc), hits_(collect_name(data, len, "Length")) {}
+    length_reader(const document& doc, const name_positions& lengths) : doc_(doc), hits_(lengths) {}
 
     std::int64_t candidate(const obj_entry& e) {
         const std::int64_t dend = e.stream_pos;
@@ -95,13 +94,13 @@ public:
 
 private:
     const document& doc_;
-    name_positions hits_;
+    const name_positions& hits_;
     hit_answers answers_;
 };
 
 }  // namespace
 
-void settle_extents(document* doc) {
+void settle_extents(document* doc, const file_names& names) {
     const std::uint8_t* data = doc->data;
     const std::int64_t len = doc->len;
     bool have_streams = false;
@@ -110,7 +109,7 @@ void settle_extents(document* doc) {
 
     const keyword_positions endstreams = collect_keyword(data, len, "endstream");
     const keyword_positions endobjs = collect_keyword(data, len, "endobj");
-    length_reader lengths(*doc, data, len);
+    length_reader lengths(*doc, names.length);
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);
     std::int64_t checked_end = -1;
