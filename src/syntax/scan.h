@@ -111,6 +111,11 @@ inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::i
 
 // parse_double_at from i, where no whitespace stands (0 <= i < len).
 inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos) {
+    // A lone digit, the most common number of content streams.
+    if (is_digit(data[i]) && (i + 1 == len || (!is_digit(data[i + 1]) && data[i + 1] != '.'))) {
+        *pos = i + 1;
+        return static_cast<double>(data[i] - '0');
+    }
     bool neg = false;
     if (data[i] == '-' || data[i] == '+') {
         neg = data[i] == '-';
