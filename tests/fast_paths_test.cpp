@@ -335,7 +335,11 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
                                   "<00310052> Tj", "() Tj", "(\\x) Tj", "T*", "14 TL", "/F1 12 Tf", "/F3 0.5 Tf",
                                   "/F5 9 Tf", "/F7 9 Tf", "/None 10 Tf", "q", "Q", "BT", "ET", "1 0 0 1 50 700 Tm",
                                   "2 0 0 2 0 0 Tm", "80 Tz", "[(a) -300 <0031>] TJ", "(q) '", "1 2 (r) \"", "0.5 Tw",
-                                  "0 0 10 10 re", "/X Do", "/Span <</ActualText (x)>> BDC", "EMC", "% note\n"};
+                                  "0 0 10 10 re", "/X Do", "/Span <</ActualText (x)>> BDC", "EMC", "% note\n",
+                                  // Read whole, and apart at the "|".
+                                  "1 0 Td| <0031> Tj", "1 0 Td|\n<0031>\nTj", "1 0 Td| <0031> Tjx",
+                                  "1 0 Td| <0031>Tj", "1 0 Td| <00g1> Tj", "1 0 Td| <0031> T", "1 0 Td| <0031> Tj(a)Tj",
+                                  "1 0 Td| <0031> Tj%", "1 0 Td|)<0031> Tj", "1 0 Td| <0031> Tj'"};
     std::mt19937 rng(47);
     for (int trial = 0; trial < 4000; ++trial) {
         text_page whole, apart;
@@ -349,7 +353,14 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
         std::string content;
         const int n = static_cast<int>(rng() % 16);
         for (int k = 0; k < n; ++k) {
-            const std::string piece = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+            std::string piece = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+            const std::size_t cut = piece.find('|');
+            if (cut != std::string::npos) {
+                const std::string first = piece.substr(0, cut);
+                interp_content_full(apart.ctx.get(), bytes(first), size(first));
+                piece.erase(0, cut + 1);
+                content += first;
+            }
             content += piece + "\n";
             interp_content_full(apart.ctx.get(), bytes(piece), size(piece));
         }

@@ -263,6 +263,21 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
     }
     if (n == 2 && tok[0] == 'T' && tok[1] == 'd') {
         op_next_line_at(ctx, run);
+        // What such pages put after each Td, " <hhhh> Tj", is read here at
+        // once, as the loop would read it.
+        if (len - j >= 10 && is_pdf_ws(p[j]) && p[j + 1] == '<' && p[j + 6] == '>' && is_pdf_ws(p[j + 7]) &&
+            p[j + 8] == 'T' && p[j + 9] == 'j' && (len - j == 10 || kByteClass[p[j + 10]] != byte_class::letter)) {
+            const int a = kHexValue[p[j + 2]], b = kHexValue[p[j + 3]], c = kHexValue[p[j + 4]],
+                      d = kHexValue[p[j + 5]];
+            if ((a | b | c | d) >= 0) {
+                run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
+                run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
+                run->operand = run->hex;
+                run->operand_len = 2;
+                op_show(ctx, run);
+                return j + 10;
+            }
+        }
         return j;
     }
     if (operator_needs_context(tok, n)) close_glyphs(ctx, run);
