@@ -28,6 +28,9 @@ struct glyph_memo_font {
 struct line_rule {
     double tol;  // largest baseline change that stays on the line
     double f;    // the size gaps are measured in
+    // The two lower bounds a gap must pass, as products of f (kGapFloor * f,
+    // kGapThreshold * f): computed once, they are the same doubles.
+    double gap_floor, gap_threshold;
 };
 
 // What setting up a glyph run derived from the text state last time, with

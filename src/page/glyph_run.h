@@ -50,6 +50,7 @@ struct glyph_run {
     bool two_bytes;
     line_rule rule;
     double size, scale_x, tz;
+    adjust_rule adjust;
     glyph_memo_font* memo;
     pen at;
     strbuf out;
@@ -66,6 +67,7 @@ inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) 
     r->size = ctx->font_size;
     r->scale_x = ctx->tm_scale_x;
     r->tz = ctx->tz_scale;
+    r->adjust = adjust_rule_of(r->size, r->scale_x);
     // The selected record is the copy of fonts[font_index], and a page's
     // font table only grows: the index names the record. Compared bit for
     // bit, so that a signed zero or a NaN sets the run up afresh.
@@ -104,7 +106,7 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
             buf_byte(out, '\n');
         } else {
             const double gap = p.x - p.prev_end;
-            if (gap > kGapFloor * r.f && gap > kGapThreshold * r.f)
+            if (gap > r.gap_floor && gap > r.gap_threshold)
                 append_spaces(out, gap / (r.f * kGapSpace) + 0.5);
         }
     }
@@ -217,7 +219,7 @@ inline void glyph_run_show(glyph_run* r, const std::uint8_t* s, std::int64_t n) 
 
 // As apply_adjustment, with the run's position and text in p and out.
 inline void glyph_run_adjust_at(const glyph_run* r, pen& p, strbuf& out, double v) {
-    p.x += adjustment_step(&out, v, r->size, r->scale_x);
+    p.x += adjustment_step(&out, v, r->adjust);
 }
 
 }  // namespace lectern

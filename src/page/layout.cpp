@@ -32,7 +32,7 @@ line_rule rule_of(const page_ctx* ctx) {
     f = scaled_by(f, ctx->tm_scale_x);
     tol = scaled_by(tol, ctx->tm_scale_y);
     if (tol > kMaxLineTolerance) tol = kMaxLineTolerance;
-    return {tol, f};
+    return {tol, f, kGapFloor * f, kGapThreshold * f};
 }
 
 }  // namespace

@@ -33,19 +33,36 @@ inline void append_spaces(strbuf* out, double count) {
 inline constexpr double kAdjustSpace = 0.25;
 inline constexpr double kAdjustFloor = 0.05;
 
-// A number inside a text array at the given size and matrix x scale: appends
-// the spaces a wide enough leftward gap calls for and returns how far x
-// moves.
-inline double adjustment_step(strbuf* out, double v, double size, double scale_x) {
-    double k = (-v / 1000.0) * size;
-    double s = 1.0;
-    if (scale_x > kMinMatrixScale) {
-        k *= scale_x;
-        s = scale_x;
-    }
+// What the adjustments of a text array depend on besides their number,
+// fixed for a size and matrix x scale.
+struct adjust_rule {
+    double size;
+    double scale;      // the matrix x scale when set, else 1
+    bool scaled;
+    double space;      // kAdjustSpace * size, scaled
+    double half;       // half of that
+    double floor;      // kAdjustFloor * size, scaled
+};
+
+inline adjust_rule adjust_rule_of(double size, double scale_x) {
+    const bool scaled = scale_x > kMinMatrixScale;
+    const double s = scaled ? scale_x : 1.0;
     const double u = (kAdjustSpace * size) * s;
-    if (k > 0.5 * u && k > (size * kAdjustFloor) * s) append_spaces(out, k / u + 0.5);
+    return {size, s, scaled, u, 0.5 * u, (size * kAdjustFloor) * s};
+}
+
+// A number inside a text array: appends the spaces a wide enough leftward
+// gap calls for and returns how far x moves.
+inline double adjustment_step(strbuf* out, double v, const adjust_rule& a) {
+    double k = (-v / 1000.0) * a.size;
+    if (a.scaled) k *= a.scale;
+    if (k > a.half && k > a.floor) append_spaces(out, k / a.space + 0.5);
     return k;
+}
+
+// The same at the given size and matrix x scale.
+inline double adjustment_step(strbuf* out, double v, double size, double scale_x) {
+    return adjustment_step(out, v, adjust_rule_of(size, scale_x));
 }
 
 }  // namespace lectern

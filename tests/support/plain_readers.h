@@ -137,6 +137,19 @@ inline void plain_hex_string(const std::uint8_t* data, std::int64_t len, std::in
     *end = len;
 }
 
+// An adjustment inside a text array, every threshold worked out on the spot.
+inline double plain_adjustment_step(strbuf* out, double v, double size, double scale_x) {
+    double k = (-v / 1000.0) * size;
+    double s = 1.0;
+    if (scale_x > kMinMatrixScale) {
+        k *= scale_x;
+        s = scale_x;
+    }
+    const double u = (kAdjustSpace * size) * s;
+    if (k > 0.5 * u && k > (size * kAdjustFloor) * s) append_spaces(out, k / u + 0.5);
+    return k;
+}
+
 // Each glyph: its advance from code_width, its placement through
 // glyph_layout, its text through emit_code_text.
 inline void plain_emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n) {
@@ -180,7 +193,7 @@ inline std::int64_t plain_run_array(page_ctx* ctx, strbuf* scratch, const std::u
                 for (std::int64_t i = 0; s && i < n; ++i) utf8_emit(&ctx->out, s[i]);
         } else if (is_digit(c) || c == '+' || c == '-' || c == '.') {
             std::int64_t q = j;
-            apply_adjustment(ctx, plain_parse_double(p, len, &q));
+            ctx->x += plain_adjustment_step(&ctx->out, plain_parse_double(p, len, &q), ctx->font_size, ctx->tm_scale_x);
             j = q > j + 1 ? q : j + 1;
         } else {
             ++j;
