@@ -90,12 +90,13 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
     for (std::uint32_t i = 0; i < len; ++i) dst[i] = src[i];
 }
 
-inline bool is_literal(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
+// A literal or distance entry: its kind bits are all zero.
+inline bool is_value(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
 
 // Decodes one Huffman-coded block. The refill at the top of the loop leaves
 // at least 48 bits: enough for the longest literal/length code with its
 // extra bits and the longest distance code with its extra bits, or for three
-// literal codes.
+// literal codes (15 bits at most each).
 //
 // The second and third literal of a round are decoded without the refill a
 // one-symbol-per-round loop would try first. That refill can only fail once
@@ -114,15 +115,15 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             break;
         }
         std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
-        if (is_literal(e) && cap - op >= 3) {
+        if (is_value(e) && cap - op >= 3) {
             drop_bits(r, entry_bits(e));
             out[op++] = static_cast<std::uint8_t>(entry_value(e));
             e = lit[low_bits(r.buf, kLitRootBits)];
-            if (is_literal(e)) {
+            if (is_value(e)) {
                 drop_bits(r, entry_bits(e));
                 out[op++] = static_cast<std::uint8_t>(entry_value(e));
                 e = lit[low_bits(r.buf, kLitRootBits)];
-                if (is_literal(e)) {
+                if (is_value(e)) {
                     drop_bits(r, entry_bits(e));
                     out[op++] = static_cast<std::uint8_t>(entry_value(e));
                     continue;
@@ -152,11 +153,15 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             const unsigned extra = entry_extra(e);
             const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
             drop_bits(r, code_bits + extra);
-            const std::uint32_t d = lookup(r, dist, kDistRootBits);
-            if (entry_kind_of(d) != kind_value) {
-                drop_bits(r, kMaxCodeBits);
-                result = block_end::fault;
-                break;
+            std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+            if (!is_value(d)) {
+                if (entry_kind_of(d) == kind_link)
+                    d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+                if (entry_kind_of(d) != kind_value) {
+                    drop_bits(r, kMaxCodeBits);
+                    result = block_end::fault;
+                    break;
+                }
             }
             const unsigned dcode_bits = entry_bits(d);
             const unsigned dextra = entry_extra(d);
