@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "filters/inline_decoders.h"
@@ -40,30 +41,34 @@ constexpr std::array<std::uint8_t, 256> kDigit = [] {
 
 // Decodes whole groups of five digits from in[*i, n) while they come; stops
 // at the first five bytes that are not all digits, leaving them to the
-// byte-by-byte loop. False when the output could not grow.
+// byte-by-byte loop. False, with the output released, when it could not
+// grow.
 bool whole_groups(const std::uint8_t* in, std::int64_t n, std::int64_t* i, stage_output* o) {
     std::int64_t at = *i;
-    bool grown = true;
+    std::int64_t len = o->len;
+    // Groups end at or before this without growing the block.
+    std::int64_t limit = std::min(o->cap, kMaxStreamBytes);
     while (n - at >= 5) {
         const std::uint32_t d0 = kDigit[in[at]], d1 = kDigit[in[at + 1]], d2 = kDigit[in[at + 2]],
                             d3 = kDigit[in[at + 3]], d4 = kDigit[in[at + 4]];
         if ((d0 | d1 | d2 | d3 | d4) & kNotDigit) break;
-        const bool room = o->cap - o->len >= 4 && kMaxStreamBytes - o->len >= 4;
-        if (!room && !room_for_group(o)) {
-            grown = false;
-            break;
+        if (limit - len < 4) {
+            o->len = len;
+            if (!room_for_group(o)) return false;
+            limit = std::min(o->cap, kMaxStreamBytes);
         }
         const std::uint32_t acc = (((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85 + d4;
-        std::uint8_t* const q = o->data + o->len;
+        std::uint8_t* const q = o->data + len;
         q[0] = static_cast<std::uint8_t>(acc >> 24);
         q[1] = static_cast<std::uint8_t>(acc >> 16);
         q[2] = static_cast<std::uint8_t>(acc >> 8);
         q[3] = static_cast<std::uint8_t>(acc);
-        o->len += 4;
+        len += 4;
         at += 5;
     }
+    o->len = len;
     *i = at;
-    return grown;
+    return true;
 }
 
 }  // namespace
