@@ -1,6 +1,5 @@
 #include "filters/inflate.h"
 
-#include <array>
 #include <cstring>
 
 #include "filters/huffman_table.h"
@@ -30,24 +29,11 @@ inline std::uint32_t low_bits(std::uint64_t v, unsigned n) {
     return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << n) - 1));
 }
 
-// Masks of up to 15 low bits: cheaper from a table than made from the count.
-inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
-    std::array<std::uint32_t, 16> t{};
-    for (unsigned n = 0; n < 16; ++n) t[n] = (1u << n) - 1;
-    return t;
-}();
-
-// The bits after the code of entry e: a length's or distance's extra bits,
-// or a link's sub-table index. Codes and extra bits take at most 28 bits.
-inline std::uint32_t after_code(std::uint64_t buf, std::uint32_t e) {
-    return static_cast<std::uint32_t>(buf >> entry_bits(e)) & kLowMask[entry_extra(e)];
-}
-
 // The table entry for the bits at the front of r.buf (r.cnt >= 15).
 inline std::uint32_t lookup(const bit_reader& r, const std::uint32_t* table, unsigned root_bits) {
     std::uint32_t e = table[low_bits(r.buf, root_bits)];
     if (entry_kind_of(e) == kind_link)
-        e = table[entry_value(e) + after_code(r.buf, e)];
+        e = table[entry_value(e) + low_bits(r.buf >> root_bits, entry_extra(e))];
     return e;
 }
 
@@ -151,7 +137,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             }
         }
         if (entry_kind_of(e) == kind_link)
-            e = lit[entry_value(e) + after_code(r.buf, e)];
+            e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
         const std::uint32_t kind = entry_kind_of(e);
         if (kind == kind_value) {
             drop_bits(r, entry_bits(e));
@@ -163,20 +149,24 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             continue;
         }
         if (kind == kind_length) {
-            const std::uint32_t len = entry_value(e) + after_code(r.buf, e);
-            drop_bits(r, entry_bits(e) + entry_extra(e));
+            const unsigned code_bits = entry_bits(e);
+            const unsigned extra = entry_extra(e);
+            const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
+            drop_bits(r, code_bits + extra);
             std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
             if (!is_value(d)) {
                 if (entry_kind_of(d) == kind_link)
-                    d = dist[entry_value(d) + after_code(r.buf, d)];
+                    d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
                 if (entry_kind_of(d) != kind_value) {
                     drop_bits(r, kMaxCodeBits);
                     result = block_end::fault;
                     break;
                 }
             }
-            const std::uint32_t distance = entry_value(d) + after_code(r.buf, d);
-            drop_bits(r, entry_bits(d) + entry_extra(d));
+            const unsigned dcode_bits = entry_bits(d);
+            const unsigned dextra = entry_extra(d);
+            const std::uint32_t distance = entry_value(d) + low_bits(r.buf >> dcode_bits, dextra);
+            drop_bits(r, dcode_bits + dextra);
             if (distance > op) {
                 result = block_end::fault;
                 break;
