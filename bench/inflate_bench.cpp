@@ -1,6 +1,8 @@
 // Throughput of our inflate against zlib's on the same 16 MB inputs, one
 // text-like (content-stream words) and one binary-like (skewed bytes with
-// repeats, like images and fonts), both compressed by zlib at level 6.
+// repeats, like images and fonts), both compressed by zlib at level 6; and
+// on 300 small text-like streams of 1 to 6 KB compressed one by one, where
+// each stream's dynamic block header and tables weigh as much as its data.
 // After the runs, the ratio ours / zlib of each pair is printed.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -92,10 +94,67 @@ void BM_zlib(benchmark::State& state, int kind) {
     state.counters["compressed_MB"] = static_cast<double>(in.z.size()) / 1e6;
 }
 
+struct small_inputs {
+    std::vector<input> streams;
+    std::size_t raw_bytes = 0;
+};
+
+const small_inputs& get_small_inputs() {
+    static const small_inputs all = [] {
+        small_inputs s;
+        const std::string text = text_like();
+        std::mt19937 rng(3);
+        for (int k = 0; k < 300; ++k) {
+            input in;
+            const std::size_t n = 1024 + rng() % 5120;
+            in.raw = text.substr(rng() % (text.size() - n), n);
+            uLongf zn = compressBound(in.raw.size());
+            in.z.resize(zn);
+            compress2(in.z.data(), &zn, reinterpret_cast<const Bytef*>(in.raw.data()), in.raw.size(), 6);
+            in.z.resize(zn);
+            s.raw_bytes += n;
+            s.streams.push_back(std::move(in));
+        }
+        return s;
+    }();
+    return all;
+}
+
+void BM_ours_small(benchmark::State& state) {
+    const small_inputs& all = get_small_inputs();
+    std::vector<std::uint8_t> out(8192);
+    for (auto _ : state) {
+        for (const input& in : all.streams) {
+            std::int64_t produced = 0;
+            const auto st = lectern::inflate_decode(in.z.data(), static_cast<std::int64_t>(in.z.size()),
+                                                    out.data(), static_cast<std::int64_t>(out.size()), &produced);
+            if (st != lectern::inflate_status::done || produced != static_cast<std::int64_t>(in.raw.size()))
+                state.SkipWithError("decode failed");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * all.raw_bytes));
+}
+
+void BM_zlib_small(benchmark::State& state) {
+    const small_inputs& all = get_small_inputs();
+    std::vector<std::uint8_t> out(8192);
+    for (auto _ : state) {
+        for (const input& in : all.streams) {
+            uLongf n = out.size();
+            if (uncompress(out.data(), &n, in.z.data(), in.z.size()) != Z_OK) state.SkipWithError("zlib failed");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * all.raw_bytes));
+}
+
 BENCHMARK_CAPTURE(BM_ours, text, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_zlib, text, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ours, binary, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_zlib, binary, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ours_small)->Name("BM_ours/small")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_zlib_small)->Name("BM_zlib/small")->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration so that main can print the ratios.
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -115,7 +174,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* kind : {"text", "binary"}) {
+    for (const char* kind : {"text", "binary", "small"}) {
         const auto ours = reporter.times.find(std::string("BM_ours/") + kind);
         const auto zlib = reporter.times.find(std::string("BM_zlib/") + kind);
         if (ours == reporter.times.end() || zlib == reporter.times.end()) continue;

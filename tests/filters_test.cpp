@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "filters/filter_chain.h"
 #include "filters/inline_decoders.h"
 #include "pdf_builder.h"
+#include "plain_readers.h"
 
 namespace lectern {
 namespace {
@@ -72,6 +75,28 @@ TEST(InlineDecoders, OutputsThatOutgrowTheFirstBlock) {
     EXPECT_EQ(run(run_length_decode, runs), std::string(76800, 'q'));
 }
 
+TEST(InlineDecoders, Ascii85AgreesWithThePlainReader) {
+    // Whole groups of digits are decoded apart from the byte-by-byte loop;
+    // whatever breaks into a group must end up the same: white space, "z"
+    // or "~" inside it, bytes above "u", groups that overflow, short tails.
+    const std::string_view pieces[] = {" ", "\n", "\r\n", "\t", std::string_view("\0", 1), "\f", "z",
+                                       "zz", "~", "~>", "v", "{", "\x7F", "\x80", "\xFF", "\x1F",
+                                       "uuuuu", "s8W-!", "!!!!!", "uuu"};
+    std::mt19937 rng(85);
+    for (int t = 0; t < 5000; ++t) {
+        const std::size_t len = rng() % (t % 10 == 0 ? 3000 : 64);
+        const unsigned every = std::array<unsigned, 4>{0, 40, 6, 2}[rng() % 4];  // a piece per so many digits
+        std::string in;
+        while (in.size() < len) {
+            if (every && rng() % every == 0)
+                in += pieces[rng() % std::size(pieces)];
+            else
+                in.push_back(static_cast<char>('!' + rng() % 85));
+        }
+        ASSERT_EQ(run(ascii85_decode, in), test::plain_ascii85(in)) << "case " << t;
+    }
+}
+
 TEST(InlineDecoders, OutputAbove256MiBFails) {
     // Pairs that repeat a byte 128 times: 2,097,153 of them make one run
     // more than 256 MiB.
@@ -91,6 +116,20 @@ TEST(InlineDecoders, OutputAbove256MiBFails) {
               1);
     EXPECT_EQ(len, 268435456);
     std::free(out);
+    // Base-85: "z" up to four bytes short of 256 MiB, then whole groups.
+    std::string digits(67108863, 'z');
+    digits += "!!!!!";
+    ASSERT_EQ(ascii85_decode(reinterpret_cast<const std::uint8_t*>(digits.data()),
+                             static_cast<std::int64_t>(digits.size()), &out, &len),
+              1);
+    EXPECT_EQ(len, 268435456);
+    std::free(out);
+    out = nullptr;
+    digits += "!!!!!";
+    EXPECT_EQ(ascii85_decode(reinterpret_cast<const std::uint8_t*>(digits.data()),
+                             static_cast<std::int64_t>(digits.size()), &out, &len),
+              0);
+    EXPECT_EQ(out, nullptr);
 }
 
 #undef ROW

@@ -759,5 +759,69 @@ TEST(InflateVsReference, DamagedCutAndRandomInputs) {
             << status_name(static_cast<inflate_status>(k));
 }
 
+// Literals of the longest root codes (10 bits) right before a match that
+// takes 48 bits: the decoder must not run out of bits between symbols,
+// whatever the bits left over from the last refill. Each round shifts the
+// alignment by one bit.
+TEST(InflateVsReference, LongestCodesAroundLiterals) {
+    // Literal/length code: 'a' to 'h' 1 to 8 bits, 'x', 'y' and 'z' 10,
+    // 'j' to 'm' 11 to 14, end of block and length symbol 284 (5 extra bits)
+    // 15.
+    std::vector<int> lit(286);
+    for (int k = 0; k < 8; ++k) lit['a' + k] = 1 + k;
+    lit['x'] = lit['y'] = lit['z'] = 10;
+    for (int k = 0; k < 4; ++k) lit['j' + k] = 11 + k;
+    lit[256] = lit[284] = 15;
+    // Distance code: symbols 0 to 13 take 1 to 14 bits, 28 and 29 (13 extra
+    // bits) 15.
+    std::vector<int> dist(30);
+    for (int k = 0; k <= 13; ++k) dist[k] = 1 + k;
+    dist[28] = dist[29] = 15;
+    const auto lit_codes = canonical(lit);
+    const auto dist_codes = canonical(dist);
+
+    deflate_writer w;
+    w.block(true, 2);
+    dynamic_header(w, 286, 30, full_code_len_lengths(), plain_lengths(lit, dist));
+    const auto put_lit = [&](int sym) { w.code(lit_codes[sym], lit[sym]); };
+    const auto put_match = [&](int extra, int dist_sym, int dist_extra) {
+        put_lit(284);
+        w.bits(extra, 5);
+        w.code(dist_codes[dist_sym], dist[dist_sym]);
+        if (dist_sym == 29) w.bits(dist_extra, 13);
+    };
+    std::string want = "a";
+    put_lit('a');
+    for (int k = 0; k < 120; ++k) put_match(30, 0, 0);  // 257 bytes from 1 back
+    want.append(120 * 257, 'a');
+    for (int round = 0; round < 64; ++round) {
+        for (int k = 0; k < round % 7; ++k) {
+            put_lit('a');
+            want += 'a';
+        }
+        put_lit('x');
+        put_lit('y');
+        want += "xy";
+        const int back = 24577 + round * 97;
+        put_match(30, 29, back - 24577);
+        for (int k = 0; k < 257; ++k) want += want[want.size() - static_cast<std::size_t>(back)];
+    }
+    put_lit(256);
+    const bytes_t in = w.bits(0, 7).done();
+
+    const decoded d = run_inflate(in, static_cast<std::int64_t>(want.size()));
+    ASSERT_EQ(status_name(d.status), std::string("done"));
+    EXPECT_TRUE(d.out == want);
+    const zlib_view zv = zlib_inflate(in, want.size());
+    EXPECT_EQ(zv.kind, zlib_view::complete);
+    EXPECT_TRUE(zv.out == want);
+    // Cut anywhere, or short of room anywhere, it ends as the reference does.
+    for (std::size_t at = 2; at < in.size(); at += 3)
+        expect_same_as_reference(bytes_t(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at)), want.size(),
+                                 "cut at " + std::to_string(at));
+    for (std::size_t cap = 0; cap < want.size(); cap += 1 + cap / 3)
+        expect_same_as_reference(in, cap, "cap " + std::to_string(cap));
+}
+
 }  // namespace
 }  // namespace lectern

@@ -67,7 +67,11 @@ enum class incomplete_codes {
 inline constexpr int kIncompleteKept = 1;
 inline constexpr int kIncompleteRefused = 2;
 
-// Builds the table of the code given by lengths[0, n) (each 0 to 15);
+// The most symbols a code can have (the fixed literal/length code).
+inline constexpr int kMaxHuffmanSymbols = 288;
+
+// Builds the table of the code given by lengths[0, n) (n at most
+// kMaxHuffmanSymbols, each length 0 to 15);
 // info[s] is symbol_info() of symbol s. Result: 0 for a complete code or
 // one with no codes at all, negative for an over-subscribed code, positive
 // for an incomplete one: kIncompleteKept when the policy accepts it,

@@ -65,6 +65,15 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
                        std::uint32_t dist) {
     std::uint8_t* dst = out + op;
     const std::uint8_t* src = dst - dist;
+    if (dist >= 16 && cap - op >= len + 16u) {
+        std::uint8_t* const end = dst + len;
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+        return;
+    }
     if (dist >= 8 && cap - op >= len + 8u) {
         std::uint8_t* const end = dst + len;
         do {
@@ -81,9 +90,19 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
     for (std::uint32_t i = 0; i < len; ++i) dst[i] = src[i];
 }
 
+// A literal or distance entry: its kind bits are all zero.
+inline bool is_value(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
+
 // Decodes one Huffman-coded block. The refill at the top of the loop leaves
-// at least 56 bits, enough for the longest literal/length code with its
-// extra bits and the longest distance code with its extra bits (48).
+// at least 48 bits: enough for the longest literal/length code with its
+// extra bits and the longest distance code with its extra bits, or for three
+// literal codes (15 bits at most each).
+//
+// The second and third literal of a round are decoded without the refill a
+// one-symbol-per-round loop would try first. That refill can only fail once
+// the reader has consumed phantom bits, and consumed bits never go back, so
+// such a decode still ends in input_ended (see inflate_bits.h); the symbols
+// and bytes before that point are the same.
 block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::uint32_t* dist) {
     bit_reader r = s.in;
     std::uint8_t* const out = s.out;
@@ -95,7 +114,30 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             result = block_end::input_ended;
             break;
         }
-        std::uint32_t e = lookup(r, lit, kLitRootBits);
+        std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
+        if (is_value(e) && cap - op >= 3) {
+            drop_bits(r, entry_bits(e));
+            out[op++] = static_cast<std::uint8_t>(entry_value(e));
+            e = lit[low_bits(r.buf, kLitRootBits)];
+            if (is_value(e)) {
+                drop_bits(r, entry_bits(e));
+                out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                e = lit[low_bits(r.buf, kLitRootBits)];
+                if (is_value(e)) {
+                    drop_bits(r, entry_bits(e));
+                    out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                    continue;
+                }
+            }
+            // Any other code starts a round of its own: refill as the round
+            // would. The bits e came from stay where they are.
+            if (r.cnt < 48 && !refill(r)) {
+                result = block_end::input_ended;
+                break;
+            }
+        }
+        if (entry_kind_of(e) == kind_link)
+            e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
         const std::uint32_t kind = entry_kind_of(e);
         if (kind == kind_value) {
             drop_bits(r, entry_bits(e));
@@ -111,11 +153,15 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             const unsigned extra = entry_extra(e);
             const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
             drop_bits(r, code_bits + extra);
-            const std::uint32_t d = lookup(r, dist, kDistRootBits);
-            if (entry_kind_of(d) != kind_value) {
-                drop_bits(r, kMaxCodeBits);
-                result = block_end::fault;
-                break;
+            std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+            if (!is_value(d)) {
+                if (entry_kind_of(d) == kind_link)
+                    d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+                if (entry_kind_of(d) != kind_value) {
+                    drop_bits(r, kMaxCodeBits);
+                    result = block_end::fault;
+                    break;
+                }
             }
             const unsigned dcode_bits = entry_bits(d);
             const unsigned dextra = entry_extra(d);

@@ -1,10 +1,12 @@
 // Straightforward readers that the library's fast paths replaced, kept as
 // oracles: a number digit by digit in double, strings byte by byte, glyphs
-// one placement and one text walk each. The fast paths must give the same
+// one placement and one text walk each, base-85 data one byte at a time. The fast paths must give the same
 // bytes, values and positions on every input.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "fonts/font_info.h"
 #include "page/interp_run.h"
@@ -200,6 +202,36 @@ inline std::int64_t plain_run_array(page_ctx* ctx, strbuf* scratch, const std::u
         }
     }
     return len;
+}
+
+// ASCII base-85 as ascii85_decode reads it, without its output bound.
+inline std::string plain_ascii85(std::string_view in) {
+    std::string out;
+    std::uint32_t acc = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t v, int k) {
+        for (int j = 0; j < k; ++j) out.push_back(static_cast<char>(v >> (24 - 8 * j)));
+    };
+    for (const char ch : in) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        if (c == '~') break;
+        if (c == 'z' && count == 0) {
+            put(0, 4);
+            continue;
+        }
+        if (c < '!' || c > 'u') continue;
+        acc = acc * 85 + static_cast<std::uint32_t>(c - '!');
+        if (++count == 5) {
+            put(acc, 4);
+            acc = 0;
+            count = 0;
+        }
+    }
+    if (count >= 2) {
+        for (int k = count; k < 5; ++k) acc = acc * 85 + 84;
+        put(acc, count - 1);
+    }
+    return out;
 }
 
 }  // namespace lectern::test
