@@ -339,7 +339,12 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
                                   // Read whole, and apart at the "|".
                                   "1 0 Td| <0031> Tj", "1 0 Td|\n<0031>\nTj", "1 0 Td| <0031> Tjx",
                                   "1 0 Td| <0031>Tj", "1 0 Td| <00g1> Tj", "1 0 Td| <0031> T", "1 0 Td| <0031> Tj(a)Tj",
-                                  "1 0 Td| <0031> Tj%", "1 0 Td|)<0031> Tj", "1 0 Td| <0031> Tj'"};
+                                  "1 0 Td| <0031> Tj%", "1 0 Td|)<0031> Tj", "1 0 Td| <0031> Tj'",
+                                  // Cut only after operators: operands do not outlive a run.
+                                  "1 0 Td| <0031> Tj|\n2.25 0 Td| <0032> Tj|\n-3 0 Td| <0033> Tj|\n4 5 Td| <0034> Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Tdx| <0032> Tj|  3 0 Td| <0033> Tj| 4 (x) Td| <0031> Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Tj| <0032> Tj| 7 0 Td|\t<0033>\rTj|\f8 -1 Td| <0034> Tj",
+                                  "1 0 Td| <0031> Tj| 1 2 3 Td| <0032> Tj| 5 Td| <0033> Tj|\n1.5.5 0 Td| <0034> Tj"};
     std::mt19937 rng(47);
     for (int trial = 0; trial < 4000; ++trial) {
         text_page whole, apart;
@@ -354,8 +359,7 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
         const int n = static_cast<int>(rng() % 16);
         for (int k = 0; k < n; ++k) {
             std::string piece = pieces[rng() % (sizeof pieces / sizeof *pieces)];
-            const std::size_t cut = piece.find('|');
-            if (cut != std::string::npos) {
+            for (std::size_t cut = piece.find('|'); cut != std::string::npos; cut = piece.find('|')) {
                 const std::string first = piece.substr(0, cut);
                 interp_content_full(apart.ctx.get(), bytes(first), size(first));
                 piece.erase(0, cut + 1);

@@ -237,6 +237,42 @@ std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t le
     return further(q, i + 1);
 }
 
+// Whether "Td" or "Tj" (second letter second) stands at k as a whole operator.
+bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::uint8_t second) {
+    return len - k >= 2 && p[k] == 'T' && p[k + 1] == second &&
+           (len - k == 2 || kByteClass[p[k + 2]] != byte_class::letter);
+}
+
+// Td, its operands just read, with j after it. Pages that place glyphs one
+// by one are mostly "x y Td <hhhh> Tj" again and again: as long as that
+// goes on, one byte of whitespace between the tokens, it is read here
+// rather than token by token through the loop, each token as the loop
+// would read it. Returns where the loop goes on.
+std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t j) {
+    for (;;) {
+        op_next_line_at(ctx, run);
+        if (len - j < 10 || !is_pdf_ws(p[j]) || p[j + 1] != '<' || p[j + 6] != '>' || !is_pdf_ws(p[j + 7]) ||
+            !operator_at(p, len, j + 8, 'j'))
+            return j;
+        const int a = kHexValue[p[j + 2]], b = kHexValue[p[j + 3]], c = kHexValue[p[j + 4]], d = kHexValue[p[j + 5]];
+        if ((a | b | c | d) < 0) return j;
+        run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
+        run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
+        run->operand = run->hex;
+        run->operand_len = 2;
+        op_show(ctx, run);
+        j += 10;
+        // The next " x y Td"; a token read so far stays read, and the loop
+        // takes over from there.
+        for (int k = 0; k < 2; ++k) {
+            if (len - j < 2 || !is_pdf_ws(p[j]) || kByteClass[p[j + 1]] != byte_class::number) return j;
+            j = read_number(run, p, len, j + 1);
+        }
+        if (len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) return j;
+        j += 3;
+    }
+}
+
 // The letters at i: an operator, or a run too long to be one. Returns where
 // reading goes on, or -1 when an inline image runs to the end of the data.
 std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
@@ -261,25 +297,7 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
         op_show(ctx, run);
         return j;
     }
-    if (n == 2 && tok[0] == 'T' && tok[1] == 'd') {
-        op_next_line_at(ctx, run);
-        // What such pages put after each Td, " <hhhh> Tj", is read here at
-        // once, as the loop would read it.
-        if (len - j >= 10 && is_pdf_ws(p[j]) && p[j + 1] == '<' && p[j + 6] == '>' && is_pdf_ws(p[j + 7]) &&
-            p[j + 8] == 'T' && p[j + 9] == 'j' && (len - j == 10 || kByteClass[p[j + 10]] != byte_class::letter)) {
-            const int a = kHexValue[p[j + 2]], b = kHexValue[p[j + 3]], c = kHexValue[p[j + 4]],
-                      d = kHexValue[p[j + 5]];
-            if ((a | b | c | d) >= 0) {
-                run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
-                run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
-                run->operand = run->hex;
-                run->operand_len = 2;
-                op_show(ctx, run);
-                return j + 10;
-            }
-        }
-        return j;
-    }
+    if (n == 2 && tok[0] == 'T' && tok[1] == 'd') return run_glyph_moves(ctx, run, p, len, j);
     if (operator_needs_context(tok, n)) close_glyphs(ctx, run);
     run_operator(ctx, run, tok, n);
     return j;
