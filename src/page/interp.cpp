@@ -298,7 +298,6 @@ std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, s
         return j;
     }
     if (n == 2 && tok[0] == 'T' && tok[1] == 'd') return run_glyph_moves(ctx, run, p, len, j);
-    if (operator_needs_context(tok, n)) close_glyphs(ctx, run);
     run_operator(ctx, run, tok, n);
     return j;
 }

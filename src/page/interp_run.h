@@ -87,11 +87,6 @@ void show_operand(page_ctx* ctx, interp_run* run);
 // Tj: show_operand, then empties the stack.
 void op_show(page_ctx* ctx, interp_run* run);
 
-// Whether the operator tok[0, n) reads or moves the position or the text,
-// or changes the font, size, matrix or horizontal scaling: an open glyph
-// run is closed before it runs.
-bool operator_needs_context(const char* tok, int n);
-
 // Shows n string bytes: through glyph placement with a font selected, else
 // byte by byte as Latin-1.
 void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n);

@@ -179,44 +179,46 @@ void apply_adjustment(page_ctx* ctx, double v) {
 // is mostly operators, and most of them are not text operators.
 constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
-bool operator_needs_context(const char* tok, int n) {
-    if (n < 1 || n > 2) return false;
-    switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
-        case op_code('Q'):
-        case op_code('B', 'T'):
-        case op_code('T', 'f'):
-        case op_code('T', 'd'):
-        case op_code('T', 'D'):
-        case op_code('T', 'm'):
-        case op_code('T', 'z'):
-        case op_code('T', 'j'):
-        case op_code('D', 'o'):
-            return true;
-        default:
-            return false;  // q, ET, TL and the operators run_operator passes over
-    }
-}
-
+// Operators that read or move the position or the text, or change the
+// font, size, matrix or horizontal scaling, close an open glyph run first;
+// Td and Tj work with it.
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
     if (n < 1 || n > 2) return;
     switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
         case op_code('q'): op_save(ctx); break;
-        case op_code('Q'): op_restore(ctx); break;
-        case op_code('B', 'T'): op_begin_text(ctx); break;
+        case op_code('Q'):
+            close_glyphs(ctx, run);
+            op_restore(ctx);
+            break;
+        case op_code('B', 'T'):
+            close_glyphs(ctx, run);
+            op_begin_text(ctx);
+            break;
         case op_code('E', 'T'): break;
-        case op_code('T', 'f'): op_font(ctx, run); break;
+        case op_code('T', 'f'):
+            close_glyphs(ctx, run);
+            op_font(ctx, run);
+            break;
         case op_code('T', 'd'): op_next_line_at(ctx, run); break;
         case op_code('T', 'D'): {
+            close_glyphs(ctx, run);
             const double ty = top(run, 0.0);
             ctx->leading = -ty;
             move_line(ctx, second(run), ty);
             break;
         }
-        case op_code('T', 'm'): op_matrix(ctx, run); break;
+        case op_code('T', 'm'):
+            close_glyphs(ctx, run);
+            op_matrix(ctx, run);
+            break;
         case op_code('T', 'L'): ctx->leading = top(run, 0.0); break;
-        case op_code('T', 'z'): ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0; break;
+        case op_code('T', 'z'):
+            close_glyphs(ctx, run);
+            ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
+            break;
         case op_code('T', 'j'): op_show(ctx, run); break;
         case op_code('D', 'o'):
+            close_glyphs(ctx, run);
             if (run->has_name) run_form(ctx, run->name);
             break;
         default: return;  // any other operator leaves its operands on the stack
