@@ -97,6 +97,19 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
     expect_same_number("12", 9);
 }
 
+// The word-at-a-time search for "(", ")" and backslash against a byte loop:
+// their neighbours and their values with the high bit set must not match.
+TEST(FastStrings, SpecialBytesFoundAsByByte) {
+    const std::string alphabet("()\\*'[]\xa8\xa9\xdc\x00\x01\xff\x80x", 16);
+    for (const std::string& s : random_inputs(23, alphabet, 3000, 40)) {
+        for (std::int64_t from = 0; from <= size(s); ++from) {
+            std::int64_t plain = from;
+            while (plain < size(s) && s[plain] != '(' && s[plain] != ')' && s[plain] != '\\') ++plain;
+            ASSERT_EQ(next_string_special(bytes(s), from, size(s)), plain) << '"' << s << "\" from " << from;
+        }
+    }
+}
+
 TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
     std::vector<std::string> cases = {
         "(", "()", "(a)", "(\\", "(\\)", "((a)b)", "(a(b)", "(\\\\)", "(\\0\\07\\077\\0777\\8)", "(\\\r\n)",

@@ -40,12 +40,8 @@ bool dict_opens_at(const std::uint8_t* p, std::int64_t len, std::int64_t i) {
 // The end of a literal string at j that holds no escape and no nested
 // parenthesis (the position of its ")"), or -1.
 std::int64_t plain_literal_end(const std::uint8_t* p, std::int64_t len, std::int64_t j) {
-    for (std::int64_t k = j + 1; k < len; ++k) {
-        const std::uint8_t c = p[k];
-        if (c == ')') return k;
-        if (c == '(' || c == '\\') return -1;
-    }
-    return -1;
+    const std::int64_t k = next_string_special(p, j + 1, len);
+    return k < len && p[k] == ')' ? k : -1;
 }
 
 // A hex string at j that is digit pairs and nothing else, decoded into

@@ -9,8 +9,6 @@ namespace {
 
 void append_byte(strbuf* out, std::uint8_t c) { buf_byte(out, static_cast<char>(c)); }
 
-constexpr bool is_string_special(std::uint8_t c) { return c == '\\' || c == '(' || c == ')'; }
-
 constexpr bool is_octal(std::uint8_t c) { return c >= '0' && c <= '7'; }
 
 // One escape after a backslash at i (i + 1 < len). Appends its byte, if any,
@@ -68,8 +66,7 @@ int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64
             ++i;
         } else {
             // The bytes up to the next backslash or parenthesis, at once.
-            std::int64_t j = i + 1;
-            while (j < len && !is_string_special(data[j])) ++j;
+            const std::int64_t j = next_string_special(data, i + 1, len);
             buf_bytes(out, data + i, static_cast<std::uint64_t>(j - i));
             i = j;
         }
