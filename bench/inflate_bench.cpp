@@ -67,17 +67,20 @@ const input& get_input(int kind) {
     return cache.emplace(kind, std::move(in)).first->second;
 }
 
+// Inflates in into out, flagging the run as failed unless it gives in.raw.
+void decode_checked(benchmark::State& state, const input& in, std::vector<std::uint8_t>& out) {
+    std::int64_t produced = 0;
+    const auto st = lectern::inflate_decode(in.z.data(), static_cast<std::int64_t>(in.z.size()), out.data(),
+                                            static_cast<std::int64_t>(out.size()), &produced);
+    if (st != lectern::inflate_status::done || produced != static_cast<std::int64_t>(in.raw.size()))
+        state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.data());
+}
+
 void BM_ours(benchmark::State& state, int kind) {
     const input& in = get_input(kind);
     std::vector<std::uint8_t> out(in.raw.size());
-    for (auto _ : state) {
-        std::int64_t produced = 0;
-        const auto st = lectern::inflate_decode(in.z.data(), static_cast<std::int64_t>(in.z.size()),
-                                                out.data(), static_cast<std::int64_t>(out.size()), &produced);
-        if (st != lectern::inflate_status::done || produced != static_cast<std::int64_t>(in.raw.size()))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state) decode_checked(state, in, out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.raw.size()));
     state.counters["compressed_MB"] = static_cast<double>(in.z.size()) / 1e6;
 }
@@ -124,14 +127,7 @@ void BM_ours_small(benchmark::State& state) {
     const small_inputs& all = get_small_inputs();
     std::vector<std::uint8_t> out(8192);
     for (auto _ : state) {
-        for (const input& in : all.streams) {
-            std::int64_t produced = 0;
-            const auto st = lectern::inflate_decode(in.z.data(), static_cast<std::int64_t>(in.z.size()),
-                                                    out.data(), static_cast<std::int64_t>(out.size()), &produced);
-            if (st != lectern::inflate_status::done || produced != static_cast<std::int64_t>(in.raw.size()))
-                state.SkipWithError("decode failed");
-            benchmark::DoNotOptimize(out.data());
-        }
+        for (const input& in : all.streams) decode_checked(state, in, out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * all.raw_bytes));
 }
