@@ -132,6 +132,13 @@ constexpr auto kArrayByte = [] {
             const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]), 0};
             glyph_run_show_at(&r, at, out, bytes, 1);
             j += 4;
+        } else if (kind == array_byte::angle && len - j >= 6 && p[j + 5] == '>' &&
+                   (kHexValue[p[j + 1]] | kHexValue[p[j + 2]] | kHexValue[p[j + 3]] | kHexValue[p[j + 4]]) >= 0) {
+            // Two bytes in hex: two glyphs, or one of a two-byte font.
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]),
+                                           static_cast<std::uint8_t>(kHexValue[p[j + 3]] * 16 + kHexValue[p[j + 4]])};
+            glyph_run_show_at(&r, at, out, bytes, 2);
+            j += 6;
         } else if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
