@@ -128,9 +128,23 @@ inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std:
     // go on digit by digit in double, rounding as that sum does.
     const std::int64_t first = i;
     std::uint64_t whole = 0;
-    while (i < len && i - first < kExactDigits && is_digit(data[i])) {
-        whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
-        ++i;
+    if (len - i > kExactDigits) {
+        // Room for all the digits summed exactly and the byte after them.
+        while (i - first < kExactDigits && is_digit(data[i])) {
+            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
+            ++i;
+        }
+        if (i > first && !is_digit(data[i]) && data[i] != '.') {
+            // An integer, the usual number: nothing more to read.
+            *pos = i;
+            const double v = static_cast<double>(whole);
+            return neg ? -v : v;
+        }
+    } else {
+        while (i < len && i - first < kExactDigits && is_digit(data[i])) {
+            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
+            ++i;
+        }
     }
     double v = static_cast<double>(whole);
     while (i < len && is_digit(data[i])) {
