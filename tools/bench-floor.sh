@@ -6,6 +6,8 @@
 #
 #   tools/bench-floor.sh [LECTERN_BINARY[,BINARY...]] [RUNS]
 #
+# RUNS (default 20) is rounded up to a multiple of five.
+#
 # LECTERN_BINARY defaults to build-rel/lectern (a Release build:
 # cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DLECTERN_TESTS=OFF).
 # Several binaries, comma-separated, are timed in the same runs (before and
@@ -36,24 +38,39 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" "$bench/floor.c" -lz
 
+# The runs of each file are taken in rounds of five per command, the
+# commands one after the other in every round: a stretch of slow runs then
+# falls on all of them rather than on one command's whole batch.
+rounds=$(( (runs + 4) / 5 ))
 for f in "$bench"/large/*.pdf; do
     name=$(basename "$f" .pdf)
     set -- "$work/floor $f"
     IFS=,
     for b in $binaries; do set -- "$@" "$b text $f"; done
     IFS=$old_ifs
-    hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/$name.json" "$@" >/dev/null
+    r=1
+    while [ "$r" -le "$rounds" ]; do
+        hyperfine -N --warmup 1 --runs 5 --export-json "$work/$name.$r.json" "$@" >/dev/null
+        r=$((r + 1))
+    done
 done
 
 python3 - "$work" "$binaries" <<'PY'
-import json, math, pathlib, sys
+import json, math, pathlib, statistics, sys
 # Shared machines slow whole stretches of runs down; the fastest run of each
 # command is the steadiest estimate, and the median shows the noise.
 binaries = sys.argv[2].split(",")
-rows = []
+runs = {}
 for p in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
-    floor, *lecterns = json.loads(p.read_text())["results"]
-    rows.append((p.stem, floor, lecterns))
+    name = p.name.split(".")[0]
+    results = json.loads(p.read_text())["results"]
+    merged = runs.setdefault(name, [[] for _ in results])
+    for times, r in zip(merged, results):
+        times.extend(r["times"])
+rows = []
+for name, (floor, *lecterns) in runs.items():
+    stats = lambda t: {"min": min(t), "median": statistics.median(t)}
+    rows.append((name, stats(floor), [stats(t) for t in lecterns]))
 for k, b in enumerate(binaries):
     print(f"[{k + 1}] {b}")
 head = "".join(f" {'[%d] ms' % (k + 1):>9} {'ratio':>6} {'median':>6}" for k in range(len(binaries)))
