@@ -58,6 +58,19 @@ block_end copy_stored_block(inflate_state& s) {
     return block_end::ok;
 }
 
+// len bytes from src to dst in whole chunks of Chunk bytes, so up to
+// Chunk - 1 bytes past dst + len are written; src is at least Chunk bytes
+// behind dst, so no chunk reads what it writes.
+template <std::uint32_t Chunk>
+inline void copy_in_chunks(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t len) {
+    std::uint8_t* const end = dst + len;
+    do {
+        std::memcpy(dst, src, Chunk);
+        dst += Chunk;
+        src += Chunk;
+    } while (dst < end);
+}
+
 // Copies a match of len bytes from dist back; the caller checked that dist
 // is within the output and len fits. Bytes past the match but within cap may
 // be overwritten: only the produced bytes of the output mean anything.
@@ -66,21 +79,11 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
     std::uint8_t* dst = out + op;
     const std::uint8_t* src = dst - dist;
     if (dist >= 16 && cap - op >= len + 16u) {
-        std::uint8_t* const end = dst + len;
-        do {
-            std::memcpy(dst, src, 16);
-            dst += 16;
-            src += 16;
-        } while (dst < end);
+        copy_in_chunks<16>(dst, src, len);
         return;
     }
     if (dist >= 8 && cap - op >= len + 8u) {
-        std::uint8_t* const end = dst + len;
-        do {
-            std::memcpy(dst, src, 8);
-            dst += 8;
-            src += 8;
-        } while (dst < end);
+        copy_in_chunks<8>(dst, src, len);
         return;
     }
     if (dist == 1) {
