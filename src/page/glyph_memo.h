@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fonts/font_info.h"
+#include "page/text_space.h"
 
 namespace lectern {
 
@@ -40,6 +41,7 @@ struct run_setup {
     std::int32_t font_index = -1;            // -1: nothing kept
     std::uint64_t size_bits, scale_x_bits, scale_y_bits, tz_bits;
     line_rule rule;
+    adjust_rule adjust;
     glyph_memo_font* memo;
 };
 

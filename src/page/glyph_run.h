@@ -56,8 +56,8 @@ struct glyph_run {
     strbuf out;
 };
 
-// Derives the run's thresholds and memo slot afresh and keeps them in
-// ctx->memo.setup.
+// Derives the run's thresholds, adjustment rule and memo slot afresh and
+// keeps them in ctx->memo.setup.
 void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font);
 
 inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) {
@@ -67,7 +67,6 @@ inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) 
     r->size = ctx->font_size;
     r->scale_x = ctx->tm_scale_x;
     r->tz = ctx->tz_scale;
-    r->adjust = adjust_rule_of(r->size, r->scale_x);
     // The selected record is the copy of fonts[font_index], and a page's
     // font table only grows: the index names the record. Compared bit for
     // bit, so that a signed zero or a NaN sets the run up afresh.
@@ -80,6 +79,7 @@ inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) 
          (kept.tz_bits ^ std::bit_cast<std::uint64_t>(ctx->tz_scale))) == 0;
     if (same) {
         r->rule = kept.rule;
+        r->adjust = kept.adjust;
         r->memo = kept.memo;
     } else {
         glyph_run_setup(r, ctx, font);

@@ -60,6 +60,16 @@ std::int64_t plain_hex_end(const std::uint8_t* p, std::int64_t len, std::int64_t
     return k < len && p[k] == '>' ? k : -1;
 }
 
+// The two bytes of the four hex digits at s (all readable), or false when
+// one of them is no hex digit: the string of a glyph of a two-byte font.
+bool two_hex_bytes(const std::uint8_t* s, std::uint8_t* out) {
+    const int a = kHexValue[s[0]], b = kHexValue[s[1]], c = kHexValue[s[2]], d = kHexValue[s[3]];
+    if ((a | b | c | d) < 0) return false;
+    out[0] = static_cast<std::uint8_t>(a * 16 + b);
+    out[1] = static_cast<std::uint8_t>(c * 16 + d);
+    return true;
+}
+
 // Reads the string operand at i ("(" or "<"); returns where reading goes
 // on. Plain strings stay in the content or go to run->hex, sparing the copy
 // into str.
@@ -127,16 +137,14 @@ constexpr auto kArrayByte = [] {
             j += 3;
         } else if (kind == array_byte::angle && len - j >= 4 && p[j + 3] == '>' &&
                    (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
-            // One byte in hex, likewise.
-            // (A two-byte font reads no code from one byte; the second is room only.)
+            // One byte in hex, likewise. (A two-byte font reads no code from
+            // one byte; the second is room only.)
             const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]), 0};
             glyph_run_show_at(&r, at, out, bytes, 1);
             j += 4;
-        } else if (kind == array_byte::angle && len - j >= 6 && p[j + 5] == '>' &&
-                   (kHexValue[p[j + 1]] | kHexValue[p[j + 2]] | kHexValue[p[j + 3]] | kHexValue[p[j + 4]]) >= 0) {
+        } else if (std::uint8_t bytes[2];
+                   kind == array_byte::angle && len - j >= 6 && p[j + 5] == '>' && two_hex_bytes(p + j + 1, bytes)) {
             // Two bytes in hex: two glyphs, or one of a two-byte font.
-            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]),
-                                           static_cast<std::uint8_t>(kHexValue[p[j + 3]] * 16 + kHexValue[p[j + 4]])};
             glyph_run_show_at(&r, at, out, bytes, 2);
             j += 6;
         } else if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
@@ -257,10 +265,7 @@ std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t*
         if (len - j < 10 || !is_pdf_ws(p[j]) || p[j + 1] != '<' || p[j + 6] != '>' || !is_pdf_ws(p[j + 7]) ||
             !operator_at(p, len, j + 8, 'j'))
             return j;
-        const int a = kHexValue[p[j + 2]], b = kHexValue[p[j + 3]], c = kHexValue[p[j + 4]], d = kHexValue[p[j + 5]];
-        if ((a | b | c | d) < 0) return j;
-        run->hex[0] = static_cast<std::uint8_t>(a * 16 + b);
-        run->hex[1] = static_cast<std::uint8_t>(c * 16 + d);
+        if (!two_hex_bytes(p + j + 2, run->hex)) return j;
         run->operand = run->hex;
         run->operand_len = 2;
         op_show(ctx, run);
@@ -329,19 +334,12 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 while (i < len && !is_eol(p[i])) ++i;
                 break;
             case byte_class::angle:
-                if (len - i >= 6 && p[i + 5] == '>') {
-                    // One two-byte code, the string of a page that shows
-                    // glyphs one by one.
-                    const int a = kHexValue[p[i + 1]], b = kHexValue[p[i + 2]], c = kHexValue[p[i + 3]],
-                              d = kHexValue[p[i + 4]];
-                    if ((a | b | c | d) >= 0) {
-                        run.hex[0] = static_cast<std::uint8_t>(a * 16 + b);
-                        run.hex[1] = static_cast<std::uint8_t>(c * 16 + d);
-                        run.operand = run.hex;
-                        run.operand_len = 2;
-                        i += 6;
-                        break;
-                    }
+                if (len - i >= 6 && p[i + 5] == '>' && two_hex_bytes(p + i + 1, run.hex)) {
+                    // Pages that show glyphs one by one are mostly these.
+                    run.operand = run.hex;
+                    run.operand_len = 2;
+                    i += 6;
+                    break;
                 }
                 i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, run.scratch)
                                              : read_operand(&run, p, len, i);

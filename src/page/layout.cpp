@@ -55,6 +55,7 @@ void glyph_layout(page_ctx* ctx, double a) {
 
 void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     r->rule = rule_of(ctx);
+    r->adjust = adjust_rule_of(ctx->font_size, ctx->tm_scale_x);
     r->memo = memo_for(&ctx->memo, *font);
     run_setup& kept = ctx->memo.setup;
     kept.font_index = font == &ctx->font ? ctx->font_index : -1;
@@ -63,6 +64,7 @@ void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     kept.scale_y_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
     kept.tz_bits = std::bit_cast<std::uint64_t>(ctx->tz_scale);
     kept.rule = r->rule;
+    kept.adjust = r->adjust;
     kept.memo = r->memo;
 }
 

@@ -95,21 +95,7 @@ inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
     return true;
 }
 
-// Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
-// on failure. Inline: content streams are mostly numbers.
-inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos);
-
-inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
-    std::int64_t i = *pos;
-    if (i < 0 || i >= len) return 0.0;
-    if (is_pdf_ws(data[i])) {
-        i = skip_ws(data, i, len);
-        if (i >= len) return 0.0;
-    }
-    return parse_number_from(data, len, i, pos);
-}
-
-// parse_double_at from i, where no whitespace stands (0 <= i < len).
+// parse_double_at (below) from i, where no whitespace stands (0 <= i < len).
 inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos) {
     // A lone digit, the most common number of content streams.
     if (is_digit(data[i]) && (i + 1 == len || (!is_digit(data[i + 1]) && data[i + 1] != '.'))) {
@@ -171,6 +157,18 @@ inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std:
     if (!any) return 0.0;
     *pos = i;
     return neg ? -v : v;
+}
+
+// Real number (no exponent) after optional whitespace; 0.0 and pos unchanged
+// on failure. Inline: content streams are mostly numbers.
+inline double parse_double_at(const std::uint8_t* data, std::int64_t len, std::int64_t* pos) {
+    std::int64_t i = *pos;
+    if (i < 0 || i >= len) return 0.0;
+    if (is_pdf_ws(data[i])) {
+        i = skip_ws(data, i, len);
+        if (i >= len) return 0.0;
+    }
+    return parse_number_from(data, len, i, pos);
 }
 
 }  // namespace lectern
