@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <tuple>
@@ -56,6 +57,9 @@ std::vector<file_case> files() {
     all.push_back({"not_pdf", temp_file("cpp-not-pdf.pdf", "plain text\n")});
     return all;
 }
+
+void PrintTo(const source& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const file_case& f, std::ostream* os) { *os << f.name; }
 
 const source kSources[] = {{"path", false}, {"memory", true}};
 
