@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <compare>
 #include <cstddef>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <ranges>
@@ -260,6 +259,7 @@ public:
     document& operator=(const document&) = delete;
     ~document() { close_file(); }
 
+    // The count the constructor read; pages() runs over it.
     int page_count() const noexcept { return pages_; }
 
     // The text of all pages, joined by form feeds as lectern_extract_all
