@@ -59,9 +59,9 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
     // next ones on the same file.
     for (std::int32_t i = 0; i < n; ++i) {
         owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
-        // A page whose text could not be copied, or whose fonts could not
-        // be read for lack of memory, counts as empty.
-        bool ok = !page.p || append(page.p, std::strlen(page.p));
+        // A page that memory ran short for fails the whole text: leaving it
+        // out would hand back less than the document holds.
+        bool ok = page.p && append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.
         if (ok && i + 1 < n && all.len > 0) ok = append("\f", 1);
         if (!ok) {
