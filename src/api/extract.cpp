@@ -8,7 +8,7 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/result.h"
+#include "api/thread_store.h"
 #include "lectern.h"
 #include "page/extract.h"
 #include "page/font_cache.h"
@@ -104,7 +104,8 @@ const char* lectern_extract_all(const char* path) {
             set_error("no pages found in %s", path);
             return nullptr;
         }
-        return g_result.replace(text.take());
+        // open_doc made the store.
+        return thread_store_held()->result.replace(text.take());
     });
 }
 
@@ -130,7 +131,8 @@ const char* lectern_extract_page(const char* path, int page) {
             set_error("out of memory");
             return nullptr;
         }
-        return g_result.replace(text.take());
+        // open_doc made the store.
+        return thread_store_held()->result.replace(text.take());
     });
 }
 
