@@ -3,6 +3,8 @@
 // program) is the oracle, so these tests hold whatever the extractor gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -110,6 +112,13 @@ TEST(Cli, LibraryFailuresExitOneWithTheLastError) {
         EXPECT_EQ(got.err, expected) << joined(args);
     }
     EXPECT_FALSE(std::filesystem::exists(temp_dir() / "never-written.txt"));
+
+    // A FIFO without a writer is refused at once, not waited on.
+    const std::string fifo = (temp_dir() / "cli-fifo.pdf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const run_result piped = run_cli({"pages", fifo});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "lectern: read error on " + fifo + "\n");
 
     // The page number is the library's to judge, not the parser's.
     const run_result below = run_cli({"text", three_page_file(), "--page", "-3"});
