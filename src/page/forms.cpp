@@ -75,7 +75,8 @@ void run_form(page_ctx* ctx, const char* name) {
     if (!e) return;
     // Marked before the checks below, so an image or a form refused for
     // depth is not looked at again on this page. A mark that cannot be
-    // recorded refuses the form: running it unmarked could repeat it.
+    // recorded for want of memory refuses the form, running it unmarked
+    // could repeat it, and so fails the page.
     if (n <= ctx->visited_max && ctx->visited_max > 0 && ctx->visited.slots) {
         const int mark = visit_set_mark(&ctx->visited, n);
         if (mark < 0) ctx->short_of_memory = 1;
