@@ -8,7 +8,7 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/result.h"
+#include "api/thread_store.h"
 #include "lectern.h"
 #include "page/extract.h"
 #include "page/font_cache.h"
@@ -59,9 +59,9 @@ char* extract_pages_range(const char* path, std::int32_t* page_count) {
     // next ones on the same file.
     for (std::int32_t i = 0; i < n; ++i) {
         owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
-        // A page whose text could not be copied, or whose fonts could not
-        // be read for lack of memory, counts as empty.
-        bool ok = !page.p || append(page.p, std::strlen(page.p));
+        // A page that memory ran short for fails the whole text: leaving it
+        // out would hand back less than the document holds.
+        bool ok = page.p && append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.
         if (ok && i + 1 < n && all.len > 0) ok = append("\f", 1);
         if (!ok) {
@@ -104,7 +104,8 @@ const char* lectern_extract_all(const char* path) {
             set_error("no pages found in %s", path);
             return nullptr;
         }
-        return g_result.replace(text.take());
+        // open_doc made the store.
+        return thread_store_held()->result.replace(text.take());
     });
 }
 
@@ -130,7 +131,8 @@ const char* lectern_extract_page(const char* path, int page) {
             set_error("out of memory");
             return nullptr;
         }
-        return g_result.replace(text.take());
+        // open_doc made the store.
+        return thread_store_held()->result.replace(text.take());
     });
 }
 

@@ -4,13 +4,12 @@
 
 #include "api/error.h"
 #include "api/loaded_doc.h"
+#include "api/thread_store.h"
 #include "doc/file_read.h"
 #include "doc/load.h"
 
 namespace lectern {
 namespace {
-
-thread_local kept_doc t_kept;
 
 void release(kept_doc* k) {
     font_cache_free(&k->fonts);
@@ -24,14 +23,18 @@ void release(kept_doc* k) {
 
 kept_doc::~kept_doc() { release(this); }
 
-void drop_kept_doc() { release(&t_kept); }
+void drop_kept_doc() {
+    if (thread_store* s = thread_store_held()) release(&s->kept);
+}
 
 kept_doc* open_doc(const char* path) {
     if (!path) {
         set_error("NULL path argument");
         return nullptr;
     }
-    kept_doc& k = t_kept;
+    thread_store* store = thread_store_get();
+    if (!store) return nullptr;
+    kept_doc& k = store->kept;
     std::span<const std::uint8_t> known;
     if (k.live && k.path == path)
         known = {k.doc.data, static_cast<std::size_t>(k.doc.len)};

@@ -5,13 +5,9 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/result.h"
+#include "api/thread_store.h"
 
 using namespace lectern;
-
-namespace lectern {
-thread_local result_text g_result;
-}
 
 extern "C" {
 
@@ -22,8 +18,7 @@ int lectern_init(void) {
 
 void lectern_cleanup(void) {
     clear_error();
-    g_result.replace(nullptr);
-    drop_kept_doc();
+    thread_store_drop();
 }
 
 const char* lectern_last_error(void) { return g_err; }

@@ -19,6 +19,4 @@ struct result_text {
     }
 };
 
-extern thread_local result_text g_result;
-
 }  // namespace lectern

@@ -95,10 +95,6 @@ void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n);
 // size and appends spaces for a wide enough leftward gap.
 void apply_adjustment(page_ctx* ctx, double v);
 
-// As skip_inline_dict, reading strings into the caller's scratch buffer.
-std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_t pos,
-                            strbuf* scratch);
-
 // Position just after the "EI" that ends the inline image whose ID operator
 // has its D at d, or -1 when the data ends first.
 std::int64_t skip_inline_image(const std::uint8_t* p, std::int64_t len, std::int64_t d);
