@@ -107,10 +107,7 @@ void font_cache_init(font_cache* c, const document& doc) {
 
 void font_cache_free(font_cache* c) {
     for (std::int32_t i = 0; i < c->count; ++i) font_release(&c->items[i].font);
-    for (std::int32_t i = 0; i < c->dict_count; ++i) {
-        std::free(c->dicts[i].names);
-        std::free(c->dicts[i].numbers);
-    }
+    for (std::int32_t i = 0; i < c->dict_count; ++i) std::free(c->dicts[i].rows);
     std::free(c->items);
     std::free(c->slots);
     std::free(c->dicts);
@@ -161,29 +158,21 @@ const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t*
 
 void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
                            const std::uint8_t* buf, std::int64_t end, std::int64_t start,
-                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows, pair_kind kind) {
-    if (!made_for(c, data, objs) || rows < 0 || rows > kNameRefRows) return;
+                           const name_ref* rows, std::int32_t count, pair_kind kind) {
+    if (!made_for(c, data, objs) || count < 0) return;
     if (!c->dict_slots && !(c->dict_slots = new_slots())) return;
     std::int32_t free_slot = -1;
     if (find_dict(*c, buf, end, start, kind, &free_slot) >= 0 || free_slot < 0) return;
-    const auto n = static_cast<std::size_t>(rows);
-    const std::int64_t bytes =
-        static_cast<std::int64_t>(n * (sizeof names[0] + sizeof numbers[0]));
+    const auto n = static_cast<std::size_t>(count);
+    const auto bytes = static_cast<std::int64_t>(n * sizeof rows[0]);
     if (bytes > kFontCacheMaxBytes - c->table_bytes ||
         !grow(&c->dicts, c->dict_count, &c->dict_cap, kFontCacheMaxDicts))
         return;
-    font_pairs d{buf, end, start, kind, rows, nullptr, nullptr};
-    if (rows > 0) {
-        d.names = static_cast<char(*)[kNameRefNameSize]>(std::malloc(n * sizeof names[0]));
-        d.numbers = static_cast<std::int64_t*>(std::malloc(n * sizeof numbers[0]));
-        if (!d.names || !d.numbers) {
-            std::free(d.names);
-            std::free(d.numbers);
-            return;
-        }
-        std::memcpy(d.names, names, n * sizeof names[0]);
-        std::memcpy(d.numbers, numbers, n * sizeof numbers[0]);
+    font_pairs d{buf, end, start, kind, count, nullptr};
+    if (count > 0) {
+        d.rows = static_cast<name_ref*>(std::malloc(n * sizeof rows[0]));
+        if (!d.rows) return;
+        std::memcpy(d.rows, rows, n * sizeof rows[0]);
     }
     c->dicts[c->dict_count] = d;
     c->dict_slots[free_slot] = c->dict_count;

@@ -33,9 +33,8 @@ struct font_pairs {
     std::int64_t end = 0;
     std::int64_t start = 0;
     pair_kind kind = pair_kind::font;
-    std::int32_t rows = 0;
-    char (*names)[kNameRefNameSize] = nullptr;  // std::malloc block of rows; owned
-    std::int64_t* numbers = nullptr;            // std::malloc block of rows; owned
+    std::int32_t count = 0;
+    name_ref* rows = nullptr;  // std::malloc block of count rows; owned
 };
 
 struct font_cache {
@@ -77,8 +76,8 @@ const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t*
 // XObject rows share the dictionary and byte budgets.
 void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
                            const std::uint8_t* buf, std::int64_t end, std::int64_t start,
-                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows, pair_kind kind = pair_kind::font);
+                           const name_ref* rows, std::int32_t count,
+                           pair_kind kind = pair_kind::font);
 
 // A cache for the pages of one call, freed when it goes out of scope.
 struct scoped_font_cache {

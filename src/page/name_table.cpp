@@ -1,0 +1,46 @@
+#include "page/name_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace lectern {
+namespace {
+
+std::int32_t find_row(const name_table& t, const std::uint8_t* name, std::int32_t len,
+                      std::uint32_t h) {
+    return slot_index_find(t.index, h, [&](std::int32_t i) {
+        const name_ref& r = t.rows[i];
+        return r.len == len && std::memcmp(r.name, name, static_cast<std::size_t>(len)) == 0;
+    });
+}
+
+}  // namespace
+
+bool name_table_add(name_table* t, const std::uint8_t* name, std::int32_t len, std::int64_t value) {
+    const std::uint32_t h = hash_bytes(name, static_cast<std::size_t>(len));
+    if (find_row(*t, name, len, h) >= 0) return true;
+    if (t->count == t->cap) {
+        if (t->cap > INT32_MAX / 2) return false;
+        const std::int32_t cap = t->cap == 0 ? 16 : t->cap * 2;
+        void* p = std::realloc(t->rows, sizeof(name_ref) * static_cast<std::size_t>(cap));
+        if (!p) return false;
+        t->rows = static_cast<name_ref*>(p);
+        t->cap = cap;
+    }
+    if (!slot_index_add(&t->index, h, t->count)) return false;
+    t->rows[t->count++] = name_ref{name, len, value};
+    return true;
+}
+
+std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std::int32_t len) {
+    const std::int32_t i = find_row(t, name, len, hash_bytes(name, static_cast<std::size_t>(len)));
+    return i >= 0 ? t.rows[i].number : -1;
+}
+
+void name_table_free(name_table* t) {
+    std::free(t->rows);
+    slot_index_free(&t->index);
+    *t = name_table{};
+}
+
+}  // namespace lectern
