@@ -1,6 +1,7 @@
 // load_fonts_from: the page's font table from a resource dictionary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,19 @@ struct table {
         ASSERT_NE(e, nullptr);
         load_fonts_from(&ctx, fx.data(), e->endobj_pos, e->dict_pos);
     }
-    // The names in the order they were taken.
+    // The names of the registered tables in order, each once.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (int i = 0; i < ctx.names_to_fonts.count; ++i) {
-            const name_ref& r = ctx.names_to_fonts.rows[i];
-            out.emplace_back(reinterpret_cast<const char*>(r.name), static_cast<std::size_t>(r.len));
+        for (int t = 0; t < ctx.font_tables.count; ++t) {
+            for (int i = 0; i < ctx.font_tables.items[t]->count; ++i) {
+                const name_ref& r = ctx.font_tables.items[t]->rows[i];
+                std::string n(reinterpret_cast<const char*>(r.name), static_cast<std::size_t>(r.len));
+                if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+            }
         }
         return out;
     }
-    std::int32_t record_of(const std::string& name) const {
+    std::int32_t record_of(const std::string& name) {
         return font_for_name(&ctx, reinterpret_cast<const std::uint8_t*>(name.data()),
                              static_cast<std::int32_t>(name.size()));
     }
@@ -88,10 +92,12 @@ TEST(FontsFontTable, FirstRowDecidesAndRecordsAreReadWhenSelected) {
     t.load(8);
     t.load(9);
     EXPECT_EQ(t.names(), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
-    ASSERT_EQ(t.ctx.font_count, 3);
+    EXPECT_EQ(t.ctx.font_count, 0);  // a record is made when a name is looked up
     EXPECT_EQ(t.record_of("F4"), t.record_of("F2"));
     EXPECT_EQ(t.record_of("F5"), t.record_of("F1"));
     EXPECT_EQ(t.record_of("F6"), -1);
+    ASSERT_EQ(t.record_of("F3"), 2);
+    ASSERT_EQ(t.ctx.font_count, 3);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.ctx.font_slots[k].state, font_state::unread);
     EXPECT_EQ(t.font("F1").kind, FONT_SIMPLE);
     EXPECT_EQ(t.font("F2").kind, FONT_TYPE0);
@@ -116,11 +122,11 @@ TEST(FontsFontTable, EveryNameOfEveryDictionaryIsTaken) {
     t.load(8);
     t.load(9);
     ASSERT_EQ(t.names().size(), 301u);
-    EXPECT_EQ(t.ctx.font_count, 300);
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(t.font("F" + std::to_string(i)).kind, i % 2 ? FONT_SIMPLE : FONT_TYPE0) << i;
     EXPECT_EQ(t.font("G").kind, FONT_SIMPLE);
     EXPECT_EQ(t.font("F0").kind, FONT_TYPE0);
+    EXPECT_EQ(t.ctx.font_count, 300);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
-// The page's font table: the fonts a resource dictionary's Font entry names.
+// The page's font table: the fonts that the names of its Font dictionaries
+// select, one record per font object.
 #include <cstdlib>
 #include <cstring>
 
 #include "doc/lookup.h"
+#include "page/dict_tables.h"
 #include "page/font_cache.h"
 #include "page/page_ctx.h"
-#include "syntax/bytes.h"
-#include "syntax/name_refs.h"
-#include "syntax/scan.h"
 
 namespace lectern {
 namespace {
@@ -46,70 +45,13 @@ std::int32_t record_for(page_ctx* ctx, const obj_entry* e) {
     return ctx->font_count++;
 }
 
-void load_rows(page_ctx* ctx, const name_ref* rows, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const name_ref& r = rows[i];
-        if (name_table_find(ctx->names_to_fonts, r.name, r.len) >= 0) continue;
-        // A name whose object is missing is not taken: a later row with the
-        // same name may still give it a font.
-        const obj_entry* e = find_obj(*ctx->objs, r.number);
-        if (!e) continue;
-        const std::int32_t k = record_for(ctx, e);
-        if (k < 0 || !name_table_add(&ctx->names_to_fonts, r.name, r.len, k)) {
-            ctx->short_of_memory = 1;
-            return;
-        }
-    }
-}
-
-// The rows of the Font dictionary that the resource dictionary at
-// buf[start..end) names: the first Font key whose value is a dictionary or
-// a positive reference decides; no rows when there is none. False when
-// memory ran out.
-bool read_font_pairs(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                     std::int64_t start, name_ref_list* out) {
-    out->count = 0;
-    std::int64_t from = start;
-    for (;;) {
-        const std::int64_t k = find_name(buf, end, from, end, "Font");
-        if (k < 0) return true;
-        std::int64_t p = skip_ws(buf, k + 5, end);
-        if (p >= end) return true;
-        if (buf[p] == '<') return parse_name_refs(buf, end, p, out);
-        if (is_digit(buf[p])) {
-            const std::int64_t num = parse_int_at(buf, end, &p);
-            if (num > 0) {
-                const obj_entry* e = find_obj(*ctx->objs, num);
-                dict_span s;
-                if (!e || !dict_span_of(ctx->data, ctx->len, *e, &s) || !s.buf) return true;
-                if (s.buf == ctx->data && s.end > ctx->len) s.end = ctx->len;
-                return parse_name_refs(s.buf, s.end, s.start, out);
-            }
-        }
-        from = k + 1;
-    }
-}
-
 }  // namespace
 
 void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
                      std::int64_t start) {
     if (!ctx || !ctx->objs || !buf) return;
-    // A dictionary inherited by many pages is read once per call.
-    if (const font_pairs* kept =
-            font_cache_find_pairs(ctx->cache, ctx->data, *ctx->objs, buf, end, start)) {
-        load_rows(ctx, kept->rows, kept->count);
-        return;
-    }
-    name_ref_list rows;
-    if (read_font_pairs(ctx, buf, end, start, &rows)) {
-        font_cache_keep_pairs(ctx->cache, ctx->data, *ctx->objs, buf, end, start, rows.rows,
-                              rows.count);
-        load_rows(ctx, rows.rows, rows.count);
-    } else {
+    if (!dict_table_add(ctx, &ctx->font_tables, buf, end, start, pair_kind::font))
         ctx->short_of_memory = 1;
-    }
-    name_ref_list_free(&rows);
 }
 
 const font_info& font_record(page_ctx* ctx, std::int32_t k) {
@@ -124,19 +66,40 @@ const font_info& font_record(page_ctx* ctx, std::int32_t k) {
     return ctx->fonts[k];
 }
 
-std::int32_t font_for_name(const page_ctx* ctx, const std::uint8_t* name, std::int32_t len) {
-    return static_cast<std::int32_t>(name_table_find(ctx->names_to_fonts, name, len));
+std::int32_t font_for_name(page_ctx* ctx, const std::uint8_t* name, std::int32_t len) {
+    if (len >= kNameRefNameSize) return -1;  // no table has such a name
+    const std::int32_t i = name_memo_row_of(&ctx->font_memo, name, len);
+    if (i < 0) {
+        ctx->short_of_memory = 1;
+        return -1;
+    }
+    name_memo_row& row = ctx->font_memo.rows[i];
+    if (row.value >= 0) return static_cast<std::int32_t>(row.value);
+    std::int32_t at = 0;
+    const std::int64_t num = name_tables_find(ctx->font_tables.items, row.checked,
+                                              ctx->font_tables.count, name, len, &at);
+    row.checked = at;
+    // Font tables keep only rows whose object is in the index.
+    const obj_entry* e = num > 0 && ctx->objs ? find_obj(*ctx->objs, num) : nullptr;
+    if (!e) return -1;
+    const std::int32_t k = record_for(ctx, e);
+    if (k < 0) {
+        ctx->short_of_memory = 1;
+        return -1;
+    }
+    ctx->font_memo.rows[i].value = k;
+    return k;
 }
 
 std::int32_t font_table_add(page_ctx* ctx, const char* name, const font_info& f) {
-    if (!grow_fonts(ctx)) return -1;
-    const std::int32_t k = ctx->font_count;
     const auto len = static_cast<std::int32_t>(strnlen(name, kNameRefNameSize - 1));
-    if (!name_table_add(&ctx->names_to_fonts, reinterpret_cast<const std::uint8_t*>(name), len, k))
-        return -1;
+    const std::int32_t i =
+        name_memo_row_of(&ctx->font_memo, reinterpret_cast<const std::uint8_t*>(name), len);
+    if (i < 0 || !grow_fonts(ctx)) return -1;
+    const std::int32_t k = ctx->font_count++;
     ctx->fonts[k] = f;
     ctx->font_slots[k] = page_font_slot{nullptr, font_state::owned};
-    ++ctx->font_count;
+    if (ctx->font_memo.rows[i].value < 0) ctx->font_memo.rows[i].value = k;
     return k;
 }
 
@@ -154,7 +117,8 @@ void font_table_free(page_ctx* ctx) {
     ctx->font_slots = nullptr;
     ctx->font_count = ctx->font_cap = 0;
     slot_index_free(&ctx->fonts_by_entry);
-    name_table_free(&ctx->names_to_fonts);
+    name_memo_free(&ctx->font_memo);
+    name_table_list_free(&ctx->font_tables);
 }
 
 }  // namespace lectern

@@ -48,9 +48,8 @@ void load_form_fonts(page_ctx* ctx, const res_dict& r) {
 
 std::int64_t find_form_xobject(page_ctx* ctx, const char* name) {
     if (!ctx->objs || !name) return -1;
-    xobject_names_fill(ctx);
-    return name_table_find(ctx->xobjects, reinterpret_cast<const std::uint8_t*>(name),
-                           static_cast<std::int32_t>(std::strlen(name)));
+    return xobject_number(ctx, reinterpret_cast<const std::uint8_t*>(name),
+                          static_cast<std::int32_t>(std::strlen(name)));
 }
 
 void run_form(page_ctx* ctx, const char* name) {

@@ -43,4 +43,42 @@ void name_table_free(name_table* t) {
     *t = name_table{};
 }
 
+namespace {
+
+void free_owned(const name_table* t) {
+    auto* own = const_cast<name_table*>(t);
+    name_table_free(own);
+    std::free(own);
+}
+
+}  // namespace
+
+bool name_table_list_add(name_table_list* l, const name_table* t, bool owned) {
+    if (l->count == l->cap) {
+        const std::int32_t cap = l->cap > INT32_MAX / 2 ? 0 : l->cap == 0 ? 16 : l->cap * 2;
+        void* items = cap ? std::realloc(l->items, sizeof(name_table*) * static_cast<std::size_t>(cap))
+                          : nullptr;
+        if (items) l->items = static_cast<const name_table**>(items);
+        void* flags = items ? std::realloc(l->owned, static_cast<std::size_t>(cap)) : nullptr;
+        if (flags) l->owned = static_cast<std::uint8_t*>(flags);
+        if (!flags) {
+            if (owned && t) free_owned(t);
+            return false;
+        }
+        l->cap = cap;
+    }
+    l->items[l->count] = t;
+    l->owned[l->count] = owned ? 1 : 0;
+    ++l->count;
+    return true;
+}
+
+void name_table_list_free(name_table_list* l) {
+    for (std::int32_t i = 0; i < l->count; ++i)
+        if (l->owned[i] && l->items[i]) free_owned(l->items[i]);
+    std::free(l->items);
+    std::free(l->owned);
+    *l = name_table_list{};
+}
+
 }  // namespace lectern

@@ -25,4 +25,19 @@ std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std:
 
 void name_table_free(name_table* t);
 
+// The tables of a page's resource dictionaries, in the order registered:
+// borrowed from the call's cache, or owned by the page.
+struct name_table_list {
+    const name_table** items = nullptr;  // std::malloc block; owned; entries may be null
+    std::uint8_t* owned = nullptr;       // 1: items[i] is a std::malloc block of the list's
+    std::int32_t count = 0;
+    std::int32_t cap = 0;
+};
+
+// Appends t (taken over when owned); false when memory ran out, an owned
+// t then freed.
+bool name_table_list_add(name_table_list* l, const name_table* t, bool owned);
+
+void name_table_list_free(name_table_list* l);
+
 }  // namespace lectern

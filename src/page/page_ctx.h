@@ -8,6 +8,7 @@
 #include "fonts/font_info.h"
 #include "page/font_dict_set.h"
 #include "page/glyph_memo.h"
+#include "page/name_memo.h"
 #include "page/name_table.h"
 #include "page/slot_index.h"
 #include "page/visit_set.h"
@@ -45,17 +46,17 @@ struct page_ctx {
     std::int32_t nres = 0;
     std::int32_t res_cap = 0;
     slot_index res_index;                // of res by (buf, off); owned
-    name_table xobjects;                 // XObject names of res[0, xobject_res_read); owned
-    std::int32_t xobject_res_read = 0;
+    name_table_list xobject_tables;      // XObject names of res[0, count); owned
+    name_memo xobject_memo;              // a name's object number; owned
     font_dict_set form_font_dicts;       // Font dictionaries forms registered; owned
-    // One record per font object (fonts[k] and font_slots[k]), and the names
-    // that select them; names_to_fonts maps a name to its record's k.
+    name_table_list font_tables;         // Font dictionaries in the order registered; owned
+    name_memo font_memo;                 // a name's record k; owned
+    // One record per font object: fonts[k] and font_slots[k].
     font_info* fonts = nullptr;          // owned, unless borrowed
     page_font_slot* font_slots = nullptr;  // owned
     std::int32_t font_count = 0;
     std::int32_t font_cap = 0;
     slot_index fonts_by_entry;           // of fonts by entry; owned
-    name_table names_to_fonts;           // owned
     font_cache* cache = nullptr;         // fonts shared by the call's pages; not owned
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
@@ -84,9 +85,9 @@ struct page_ctx {
     glyph_memo memo;                     // advances and texts of shown codes
 };
 
-// Reads the Font entry of the resource dictionary at buf[start..end) and
-// adds the fonts it names to the font table: a name already there keeps
-// its font. The fonts themselves are read by font_record.
+// Registers the Font entry of the resource dictionary at buf[start..end)
+// after those before it: a name that an earlier one maps keeps its font.
+// The fonts themselves are read by font_record.
 void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
                      std::int64_t start);
 
@@ -95,11 +96,11 @@ void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
 // the page short_of_memory.
 const font_info& font_record(page_ctx* ctx, std::int32_t k);
 
-// The record that name selects, or -1 (name of len bytes).
-std::int32_t font_for_name(const page_ctx* ctx, const std::uint8_t* name, std::int32_t len);
+// The record that name (len bytes) selects, or -1.
+std::int32_t font_for_name(page_ctx* ctx, const std::uint8_t* name, std::int32_t len);
 
-// Adds a record made by the caller under name (whose bytes must outlive the
-// page); returns its k, or -1 when memory ran out. The page owns f's tables.
+// Adds a record made by the caller under name; returns its k, or -1 when
+// memory ran out. The page owns f's tables.
 std::int32_t font_table_add(page_ctx* ctx, const char* name, const font_info& f);
 
 // Frees the records the page owns and empties the font table.
