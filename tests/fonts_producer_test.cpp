@@ -62,8 +62,8 @@ struct first_page_fonts {
 TEST(FontsProducer, GhostscriptLigaturesThroughDifferences) {
     first_page_fonts p("fonts_gs_ligatures.pdf");
     ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.ctx.font_tables.count, 1);
-    ASSERT_EQ(p.ctx.font_tables.items[0]->count, 1);
+    ASSERT_EQ(p.ctx.font_names.tables.count, 1);
+    ASSERT_EQ(p.ctx.font_names.tables.items[0]->count, 1);
     const font_info& f = p.font("R7");
     EXPECT_EQ(f.kind, FONT_SIMPLE);
     EXPECT_EQ(f.winansi, 0);  // WinAnsiEncoding stands in the encoding object
@@ -91,8 +91,8 @@ TEST(FontsProducer, GhostscriptLigaturesInThePageText) {
 TEST(FontsProducer, ReportlabStandardAndTrueTypeFonts) {
     first_page_fonts p("fonts_reportlab.pdf");
     ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.ctx.font_tables.count, 1);
-    ASSERT_EQ(p.ctx.font_tables.items[0]->count, 2);
+    ASSERT_EQ(p.ctx.font_names.tables.count, 1);
+    ASSERT_EQ(p.ctx.font_names.tables.items[0]->count, 2);
     const font_info& helv = p.font("F1");
     EXPECT_EQ(helv.kind, FONT_SIMPLE);
     EXPECT_EQ(helv.winansi, 1);

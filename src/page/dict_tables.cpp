@@ -72,12 +72,12 @@ bool read_table(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
 
 }  // namespace
 
-bool dict_table_add(page_ctx* ctx, name_table_list* list, const std::uint8_t* buf,
+bool dict_table_add(page_ctx* ctx, page_names* names, const std::uint8_t* buf,
                     std::int64_t end, std::int64_t start, pair_kind kind) {
     // A dictionary inherited by many pages is read once per call.
     if (const name_table* kept =
             font_cache_find_names(ctx->cache, ctx->data, *ctx->objs, buf, end, start, kind))
-        return name_table_list_add(list, kept, false);
+        return page_names_add(names, kept, false);
     name_table t;
     if (!read_table(ctx, buf, end, start, kind, &t)) {
         name_table_free(&t);
@@ -85,14 +85,26 @@ bool dict_table_add(page_ctx* ctx, name_table_list* list, const std::uint8_t* bu
     }
     if (const name_table* kept =
             font_cache_keep_names(ctx->cache, ctx->data, *ctx->objs, buf, end, start, &t, kind))
-        return name_table_list_add(list, kept, false);
+        return page_names_add(names, kept, false);
+    // Beyond the cache's budgets: the page holds the table, at its size.
+    if (t.count == 0) {
+        name_table_free(&t);
+        return page_names_add(names, nullptr, false);
+    }
+    if (t.cap > t.count) {
+        void* rows = std::realloc(t.rows, sizeof(name_ref) * static_cast<std::size_t>(t.count));
+        if (rows) {
+            t.rows = static_cast<name_ref*>(rows);
+            t.cap = t.count;
+        }
+    }
     auto* own = static_cast<name_table*>(std::malloc(sizeof(name_table)));
     if (!own) {
         name_table_free(&t);
         return false;
     }
     *own = t;
-    return name_table_list_add(list, own, true);
+    return page_names_add(names, own, true);
 }
 
 }  // namespace lectern

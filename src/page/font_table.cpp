@@ -50,7 +50,7 @@ std::int32_t record_for(page_ctx* ctx, const obj_entry* e) {
 void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
                      std::int64_t start) {
     if (!ctx || !ctx->objs || !buf) return;
-    if (!dict_table_add(ctx, &ctx->font_tables, buf, end, start, pair_kind::font))
+    if (!dict_table_add(ctx, &ctx->font_names, buf, end, start, pair_kind::font))
         ctx->short_of_memory = 1;
 }
 
@@ -68,17 +68,13 @@ const font_info& font_record(page_ctx* ctx, std::int32_t k) {
 
 std::int32_t font_for_name(page_ctx* ctx, const std::uint8_t* name, std::int32_t len) {
     if (len >= kNameRefNameSize) return -1;  // no table has such a name
-    const std::int32_t i = name_memo_row_of(&ctx->font_memo, name, len);
+    std::int64_t num = -1;
+    const std::int32_t i = page_names_lookup(&ctx->font_names, name, len, &num);
     if (i < 0) {
         ctx->short_of_memory = 1;
         return -1;
     }
-    name_memo_row& row = ctx->font_memo.rows[i];
-    if (row.value >= 0) return static_cast<std::int32_t>(row.value);
-    std::int32_t at = 0;
-    const std::int64_t num = name_tables_find(ctx->font_tables.items, row.checked,
-                                              ctx->font_tables.count, name, len, &at);
-    row.checked = at;
+    if (ctx->font_names.rows[i].value >= 0) return static_cast<std::int32_t>(ctx->font_names.rows[i].value);
     // Font tables keep only rows whose object is in the index.
     const obj_entry* e = num > 0 && ctx->objs ? find_obj(*ctx->objs, num) : nullptr;
     if (!e) return -1;
@@ -87,19 +83,20 @@ std::int32_t font_for_name(page_ctx* ctx, const std::uint8_t* name, std::int32_t
         ctx->short_of_memory = 1;
         return -1;
     }
-    ctx->font_memo.rows[i].value = k;
+    ctx->font_names.rows[i].value = k;
     return k;
 }
 
 std::int32_t font_table_add(page_ctx* ctx, const char* name, const font_info& f) {
     const auto len = static_cast<std::int32_t>(strnlen(name, kNameRefNameSize - 1));
+    std::int64_t num = -1;
     const std::int32_t i =
-        name_memo_row_of(&ctx->font_memo, reinterpret_cast<const std::uint8_t*>(name), len);
+        page_names_lookup(&ctx->font_names, reinterpret_cast<const std::uint8_t*>(name), len, &num);
     if (i < 0 || !grow_fonts(ctx)) return -1;
     const std::int32_t k = ctx->font_count++;
     ctx->fonts[k] = f;
     ctx->font_slots[k] = page_font_slot{nullptr, font_state::owned};
-    if (ctx->font_memo.rows[i].value < 0) ctx->font_memo.rows[i].value = k;
+    if (ctx->font_names.rows[i].value < 0) ctx->font_names.rows[i].value = k;
     return k;
 }
 
@@ -117,8 +114,7 @@ void font_table_free(page_ctx* ctx) {
     ctx->font_slots = nullptr;
     ctx->font_count = ctx->font_cap = 0;
     slot_index_free(&ctx->fonts_by_entry);
-    name_memo_free(&ctx->font_memo);
-    name_table_list_free(&ctx->font_tables);
+    page_names_free(&ctx->font_names);
 }
 
 }  // namespace lectern

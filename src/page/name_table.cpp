@@ -32,8 +32,9 @@ bool name_table_add(name_table* t, const std::uint8_t* name, std::int32_t len, s
     return true;
 }
 
-std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std::int32_t len) {
-    const std::int32_t i = find_row(t, name, len, hash_bytes(name, static_cast<std::size_t>(len)));
+std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std::int32_t len,
+                             std::uint32_t h) {
+    const std::int32_t i = find_row(t, name, len, h);
     return i >= 0 ? t.rows[i].number : -1;
 }
 

@@ -20,8 +20,9 @@ struct name_table {
 // Maps name to value unless it is mapped already; false when memory ran out.
 bool name_table_add(name_table* t, const std::uint8_t* name, std::int32_t len, std::int64_t value);
 
-// The value of name, or -1.
-std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std::int32_t len);
+// The value of name, or -1; h is hash_bytes of the name.
+std::int64_t name_table_find(const name_table& t, const std::uint8_t* name, std::int32_t len,
+                             std::uint32_t h);
 
 void name_table_free(name_table* t);
 

@@ -33,8 +33,7 @@ void page_ctx_release(page_ctx* ctx) {
     ctx->res = nullptr;
     ctx->nres = ctx->res_cap = 0;
     slot_index_free(&ctx->res_index);
-    name_table_list_free(&ctx->xobject_tables);
-    name_memo_free(&ctx->xobject_memo);
+    page_names_free(&ctx->xobjects);
     font_dict_set_free(&ctx->form_font_dicts);
 }
 

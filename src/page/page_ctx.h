@@ -46,11 +46,11 @@ struct page_ctx {
     std::int32_t nres = 0;
     std::int32_t res_cap = 0;
     slot_index res_index;                // of res by (buf, off); owned
-    name_table_list xobject_tables;      // XObject names of res[0, count); owned
-    name_memo xobject_memo;              // a name's object number; owned
+    page_names xobjects;                 // XObject names of res[0, tables.count); values:
+                                         // object numbers; owned
     font_dict_set form_font_dicts;       // Font dictionaries forms registered; owned
-    name_table_list font_tables;         // Font dictionaries in the order registered; owned
-    name_memo font_memo;                 // a name's record k; owned
+    page_names font_names;               // of the Font dictionaries in the order registered;
+                                         // values: records' k; owned
     // One record per font object: fonts[k] and font_slots[k].
     font_info* fonts = nullptr;          // owned, unless borrowed
     page_font_slot* font_slots = nullptr;  // owned
