@@ -34,8 +34,9 @@ struct table {
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (int t = 0; t < ctx.font_names.tables.count; ++t) {
-            for (int i = 0; i < ctx.font_names.tables.items[t]->count; ++i) {
-                const name_ref& r = ctx.font_names.tables.items[t]->rows[i];
+            const name_table* table = ctx.font_names.tables.items[t];  // null: no names
+            for (int i = 0; table && i < table->count; ++i) {
+                const name_ref& r = table->rows[i];
                 std::string n(reinterpret_cast<const char*>(r.name), static_cast<std::size_t>(r.len));
                 if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
             }
