@@ -93,6 +93,35 @@ std::string forms_then_unknown_names(int n) {
     return b.build();
 }
 
+// n pages (a multiple of 1,000) sharing one Font dictionary of 1,000,000
+// names, each selecting the last and showing a word.
+std::string pages_share_font_names(int n) {
+    pdf_builder b;
+    b.object(5, kHelvetica);
+    std::string fonts = "<<";
+    for (int k = 0; k < 1000000; ++k) fonts += " /F" + std::to_string(k) + " 5 0 R";
+    b.object(6, fonts + " >>");
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    // Nodes of 1,000 pages each under the root, which holds the fonts.
+    std::string nodes;
+    for (int m = 0; m < n / 1000; ++m) {
+        const int node = 10 + m;
+        nodes += std::to_string(node) + " 0 R ";
+        std::string kids;
+        for (int p = 1000 * m; p < 1000 * (m + 1); ++p) {
+            kids += std::to_string(1000000 + p) + " 0 R ";
+            b.object(1000000 + p, "<< /Type /Page /Parent " + std::to_string(node) +
+                                      " 0 R /Contents 7 0 R >>");
+        }
+        b.object(node, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count 1000 >>");
+    }
+    b.object(2, "<< /Type /Pages /Kids [" + nodes + "] /Count " + std::to_string(n / 1000 * 1000) +
+                    " /Resources << /Font 6 0 R >> >>");
+    b.stream(7, "", "BT /F999999 10 Tf 72 700 Td (page) Tj ET");
+    b.root(1);
+    return b.build();
+}
+
 struct hostile_file {
     const char* name;
     std::function<std::string(int)> make;
@@ -104,6 +133,7 @@ const hostile_file kFiles[] = {
     {"form-used-often", form_used_often, 1000000},
     {"forms-share-fonts", forms_share_fonts, 100000},
     {"forms-then-unknown-names", forms_then_unknown_names, 100000},
+    {"pages-share-font-names", pages_share_font_names, 100000},
 };
 
 std::string write(const std::filesystem::path& dir, const hostile_file& f, int n) {

@@ -107,6 +107,26 @@ TEST(PageResources, EveryResourceDictionaryOfTheForms) {
     EXPECT_EQ(all_text(path), lines(kForms));
 }
 
+// 200 forms sharing one Resources object, whose Font dictionary names a
+// font for each: the page registers the dictionary once and every form
+// finds its font.
+TEST(PageResources, FormsSharingOneFontDictionary) {
+    constexpr int kForms = 200;
+    pdf_builder b;
+    std::string fonts, names, content;
+    for (int k = 0; k < kForms; ++k) {
+        b.object(1000 + k, kHelvetica);
+        fonts += "/G" + std::to_string(k) + " " + std::to_string(1000 + k) + " 0 R ";
+        b.stream(100 + k, kForm + " /Resources 6 0 R", show_word("G" + std::to_string(k), k));
+        names += "/X" + std::to_string(k) + " " + std::to_string(100 + k) + " 0 R ";
+        content += "/X" + std::to_string(k) + " Do\n";
+    }
+    b.object(6, "<< /Font << " + fonts + ">> >>");
+    const std::string path =
+        one_page(b, "forms-shared-fonts.pdf", "/Resources << /XObject << " + names + ">> >>", content);
+    EXPECT_EQ(all_text(path), lines(kForms));
+}
+
 // The first definition of a name wins, whichever dictionary brings it: the
 // page's F1 over the form's, and the form's G over a later form's.
 TEST(PageResources, FirstDefinitionOfANameWins) {
