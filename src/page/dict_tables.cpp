@@ -59,15 +59,13 @@ bool read_xobject_rows(const page_ctx* ctx, const res_dict& r, name_ref_list* ou
 bool read_table(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
                 std::int64_t start, pair_kind kind, name_table* out) {
     name_ref_list rows;
-    bool ok = kind == pair_kind::font ? read_font_rows(ctx, buf, end, start, &rows)
-                                      : read_xobject_rows(ctx, {buf, end, start}, &rows);
-    for (std::int32_t i = 0; ok && i < rows.count; ++i) {
-        const name_ref& r = rows.rows[i];
-        if (kind == pair_kind::font && !find_obj(*ctx->objs, r.number)) continue;
-        ok = name_table_add(out, r.name, r.len, r.number);
+    const bool ok = kind == pair_kind::font ? read_font_rows(ctx, buf, end, start, &rows)
+                                            : read_xobject_rows(ctx, {buf, end, start}, &rows);
+    if (!ok) {
+        name_ref_list_free(&rows);
+        return false;
     }
-    name_ref_list_free(&rows);
-    return ok;
+    return name_table_take(out, &rows, kind == pair_kind::font ? ctx->objs : nullptr);
 }
 
 }  // namespace

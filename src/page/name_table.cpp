@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/lookup.h"
+
 namespace lectern {
 namespace {
 
@@ -15,6 +17,24 @@ std::int32_t find_row(const name_table& t, const std::uint8_t* name, std::int32_
 }
 
 }  // namespace
+
+bool name_table_take(name_table* t, name_ref_list* rows, const objvec* objs) {
+    t->rows = rows->rows;
+    t->cap = rows->cap;
+    t->count = 0;
+    const std::int32_t n = rows->count;
+    *rows = name_ref_list{};
+    // Kept rows move down in place: row i goes to t->count <= i.
+    for (std::int32_t i = 0; i < n; ++i) {
+        const name_ref r = t->rows[i];
+        if (objs && !find_obj(*objs, r.number)) continue;
+        const std::uint32_t h = hash_bytes(r.name, static_cast<std::size_t>(r.len));
+        if (find_row(*t, r.name, r.len, h) >= 0) continue;
+        if (!slot_index_add(&t->index, h, t->count)) return false;
+        t->rows[t->count++] = r;
+    }
+    return true;
+}
 
 bool name_table_add(name_table* t, const std::uint8_t* name, std::int32_t len, std::int64_t value) {
     const std::uint32_t h = hash_bytes(name, static_cast<std::size_t>(len));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "doc/document.h"
 #include "page/slot_index.h"
 #include "syntax/name_refs.h"
 
@@ -16,6 +17,11 @@ struct name_table {
     std::int32_t cap = 0;
     slot_index index;          // of rows by name
 };
+
+// Makes *t (empty) the table of rows, taking over their block: the first
+// row of each name counts, and with objs only rows whose object is in that
+// index. False when memory ran out.
+bool name_table_take(name_table* t, name_ref_list* rows, const objvec* objs);
 
 // Maps name to value unless it is mapped already; false when memory ran out.
 bool name_table_add(name_table* t, const std::uint8_t* name, std::int32_t len, std::int64_t value);
