@@ -32,7 +32,7 @@ bool slot_index_add(slot_index* x, std::uint32_t hash, std::int32_t item) {
     // At most half the slots are taken, so probes stay short and end.
     const std::int64_t cap = x->slots ? std::int64_t{1} << x->bits : 0;
     if (2 * (static_cast<std::int64_t>(x->used) + 1) > cap) {
-        const std::int32_t bits = x->slots ? x->bits + 1 : 4;
+        const std::int32_t bits = x->slots ? x->bits + 1 : 1;
         if (bits > 31) return false;
         auto* slots = static_cast<std::uint64_t*>(
             std::calloc(std::size_t{1} << bits, sizeof(std::uint64_t)));

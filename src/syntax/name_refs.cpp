@@ -63,7 +63,7 @@ std::int64_t dict_end(const std::uint8_t* data, std::int64_t len, std::int64_t p
 bool add_row(name_ref_list* l, const name_ref& r) {
     if (l->count == l->cap) {
         if (l->cap > INT32_MAX / 2) return false;
-        const std::int32_t cap = l->cap == 0 ? 16 : l->cap * 2;
+        const std::int32_t cap = l->cap == 0 ? 4 : l->cap * 2;
         void* p = std::realloc(l->rows, sizeof(name_ref) * static_cast<std::size_t>(cap));
         if (!p) return false;
         l->rows = static_cast<name_ref*>(p);
