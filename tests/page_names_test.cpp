@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "page/name_memo.h"
+#include "page/page_names.h"
 
 namespace lectern {
 namespace {

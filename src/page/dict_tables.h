@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "page/font_cache.h"
-#include "page/name_memo.h"
+#include "page/page_names.h"
 #include "page/name_table.h"
 #include "page/page_ctx.h"
 

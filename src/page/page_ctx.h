@@ -8,7 +8,7 @@
 #include "fonts/font_info.h"
 #include "page/font_dict_set.h"
 #include "page/glyph_memo.h"
-#include "page/name_memo.h"
+#include "page/page_names.h"
 #include "page/name_table.h"
 #include "page/slot_index.h"
 #include "page/visit_set.h"

@@ -1,7 +1,7 @@
 #include "page/xobject_names.h"
 
 #include "page/dict_tables.h"
-#include "page/name_memo.h"
+#include "page/page_names.h"
 
 namespace lectern {
 
@@ -20,7 +20,7 @@ std::int64_t xobject_number(page_ctx* ctx, const std::uint8_t* name, std::int32_
         ctx->short_of_memory = 1;
         return -1;
     }
-    name_memo_row& row = ctx->xobjects.rows[i];
+    page_name& row = ctx->xobjects.rows[i];
     if (row.value < 0) row.value = num;
     return row.value;
 }

@@ -16,7 +16,7 @@
 
 namespace lectern {
 
-struct name_memo_row {
+struct page_name {
     std::int64_t value = -1;  // the caller's; -1: not set
     std::int32_t checked = 0; // tables [0, checked) do not have the name
     std::int32_t len = 0;
@@ -25,7 +25,7 @@ struct name_memo_row {
 
 struct page_names {
     name_table_list tables;          // owned
-    name_memo_row* rows = nullptr;   // std::malloc block; owned
+    page_name* rows = nullptr;   // std::malloc block; owned
     std::int32_t count = 0;
     std::int32_t cap = 0;
     slot_index index;                // of rows by name; owned

@@ -1,4 +1,4 @@
-#include "page/name_memo.h"
+#include "page/page_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,21 +21,21 @@ bool merge_tables(page_names* p) {
 
 std::int32_t row_of(page_names* p, const std::uint8_t* name, std::int32_t len, std::uint32_t h) {
     const std::int32_t i = slot_index_find(p->index, h, [&](std::int32_t k) {
-        const name_memo_row& r = p->rows[k];
+        const page_name& r = p->rows[k];
         return r.len == len && std::memcmp(r.name, name, static_cast<std::size_t>(len)) == 0;
     });
     if (i >= 0) return i;
     if (p->count == p->cap) {
         if (p->cap > INT32_MAX / 2) return -1;
         const std::int32_t cap = p->cap == 0 ? 16 : p->cap * 2;
-        void* m = std::realloc(p->rows, sizeof(name_memo_row) * static_cast<std::size_t>(cap));
+        void* m = std::realloc(p->rows, sizeof(page_name) * static_cast<std::size_t>(cap));
         if (!m) return -1;
-        p->rows = static_cast<name_memo_row*>(m);
+        p->rows = static_cast<page_name*>(m);
         p->cap = cap;
     }
     if (!slot_index_add(&p->index, h, p->count)) return -1;
-    name_memo_row& r = p->rows[p->count];
-    r = name_memo_row{};
+    page_name& r = p->rows[p->count];
+    r = page_name{};
     r.len = len;
     std::memcpy(r.name, name, static_cast<std::size_t>(len));
     return p->count++;
@@ -56,7 +56,7 @@ std::int32_t page_names_lookup(page_names* p, const std::uint8_t* name, std::int
     const std::uint32_t h = hash_bytes(name, static_cast<std::size_t>(len));
     const std::int32_t i = row_of(p, name, len, h);
     if (i < 0) return -1;
-    name_memo_row& r = p->rows[i];
+    page_name& r = p->rows[i];
     if (r.value >= 0 || r.checked == p->tables.count) return i;
     if (!p->merging && p->probes + (p->tables.count - r.checked) >
                            p->table_rows + kProbesBeforeMerging) {
