@@ -25,7 +25,7 @@ struct page_name {
 
 struct page_names {
     name_table_list tables;          // owned
-    page_name* rows = nullptr;   // std::malloc block; owned
+    page_name* rows = nullptr;       // std::malloc block; owned
     std::int32_t count = 0;
     std::int32_t cap = 0;
     slot_index index;                // of rows by name; owned
