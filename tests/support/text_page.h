@@ -55,7 +55,6 @@ struct text_page {
     text_page(const text_page&) = delete;
     text_page& operator=(const text_page&) = delete;
 
-    // name: a string literal (the table keeps a view of it).
     int add_font(const char* name, const font_info& f) { return font_table_add(ctx.get(), name, f); }
 
     // Runs content (NUL bytes count) and returns all text so far.
