@@ -11,9 +11,7 @@
 namespace {
 
 void add_font(lectern::page_ctx* ctx, const char* name, const lectern::font_info& f) {
-    const int k = ctx->font_count++;
-    std::strncpy(ctx->font_names[k], name, lectern::kFontNameSize - 1);
-    ctx->fonts[k] = f;
+    lectern::font_table_add(ctx, name, f);
 }
 
 }  // namespace
@@ -39,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lectern::strbuf_free(&ctx.out);
     lectern::strbuf_free(&ctx.scratch);
     lectern::strbuf_free(&ctx.operand);
+    lectern::font_table_free(&ctx);
     return 0;
 }

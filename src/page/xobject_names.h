@@ -1,40 +1,19 @@
-// The XObject names of each resource dictionary of a page, read once. A
-// page may paint forms many thousands of times; reading the XObject
-// dictionary afresh for every Do would cost its whole size each time. With
-// the call's cache the rows are read once for all pages that share them.
+// The XObject names of a page's resource dictionaries, read once. A page
+// may paint forms many thousands of times; reading the XObject dictionaries
+// afresh for every Do would cost their whole size each time. With the
+// call's cache each dictionary is read once for all pages that share it.
 #pragma once
 
 #include <cstdint>
 
 #include "page/page_ctx.h"
-#include "syntax/name_refs.h"
 
 namespace lectern {
 
-// The pairs that the XObject key of one resource dictionary gives, as
-// parse_name_refs reads them (count 0 when the key gives none).
-struct xobject_pairs {
-    std::int32_t count = 0;
-    std::uint32_t hash[kNameRefRows];
-    std::int64_t numbers[kNameRefRows];
-    char names[kNameRefRows][kNameRefNameSize];
-};
-
-// Reads the pairs that the XObject key of r gives into the rows; returns
-// their count.
-int read_xobject_pairs(const page_ctx* ctx, const res_dict& r, char (*names)[kNameRefNameSize],
-                       std::int64_t* numbers);
-
-// Makes sure every res entry has its table, taking the rows from ctx->cache
-// when it has them (entries whose table cannot be allocated are left
-// without one and read afresh by the lookup).
-void xobject_tables_fill(page_ctx* ctx);
-
-// The object number of name in one table, or -1.
-std::int64_t xobject_pairs_find(const xobject_pairs& t, const char* name);
-
-std::uint32_t xobject_name_hash(const char* name);
-
-void xobject_tables_free(page_ctx* ctx);
+// The object number that name (len bytes) stands for in the page's
+// resource dictionaries, the first that has it deciding; -1 when none has.
+// Dictionaries registered since the last call are read first. Memory
+// running out marks the page short_of_memory.
+std::int64_t xobject_number(page_ctx* ctx, const std::uint8_t* name, std::int32_t len);
 
 }  // namespace lectern
