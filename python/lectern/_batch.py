@@ -14,7 +14,7 @@ from ._core import LecternError, _all_text, _page_count, _page_text
 from ._source import Source, opened
 
 Record = dict[str, Any]
-"""One file's result: ``{"path", "pages", "text" or "page_texts", "error"}``."""
+"""One file's result: ``{"path", "pages", "text" or "page_texts", "error", "error_kind"}``."""
 
 Item = Union[str, Tuple[str, Union[bytes, bytearray, memoryview]]]
 """What a record is made from: a path, or a ``(name, content)`` pair."""
@@ -51,8 +51,9 @@ def record(item: Item, per_page: bool = False) -> Record:
     """The record of one file: its name, page count, text and error.
 
     ``item`` is a path or a ``(name, content)`` pair. A file that fails
-    gives ``"pages": None``, no text (``None``) and the library's message
-    as ``"error"``; otherwise ``"error"`` is None.
+    gives ``"pages": None``, no text (``None``), the library's message as
+    ``"error"`` and its kind (`LecternError.kind`, such as ``"encrypted"``)
+    as ``"error_kind"``; otherwise both are None.
     """
     src: Source
     if isinstance(item, tuple):
@@ -60,7 +61,8 @@ def record(item: Item, per_page: bool = False) -> Record:
     else:
         name = src = item
     body_key = "page_texts" if per_page else "text"
-    result: Record = {"path": name, "pages": None, body_key: None, "error": None}
+    result: Record = {"path": name, "pages": None, body_key: None, "error": None,
+                      "error_kind": None}
     try:
         with opened(src) as pdf:
             count = _page_count(pdf)
@@ -70,6 +72,7 @@ def record(item: Item, per_page: bool = False) -> Record:
                 body = _all_text(pdf)
     except LecternError as e:
         result["error"] = str(e)
+        result["error_kind"] = e.kind
         return result
     result["pages"] = count
     result[body_key] = body

@@ -18,10 +18,12 @@ from ._version import __version__
 
 DESCRIPTION = """\
 Writes one JSON record per PDF file, in input order, as JSON Lines:
-{"path": ..., "pages": N, "text": "...", "error": null}. With --per-page the
-record holds "page_texts", a list of the pages' texts, instead of "text". A
-file that fails has "pages": null, no text (null) and the library's message
-as "error", and does not stop the batch. A summary goes to standard error.
+{"path": ..., "pages": N, "text": "...", "error": null, "error_kind": null}.
+With --per-page the record holds "page_texts", a list of the pages' texts,
+instead of "text". A file that fails has "pages": null, no text (null), the
+library's message as "error" and its kind (open, read, not_pdf, encrypted,
+no_pages, out_of_memory, other) as "error_kind", and does not stop the
+batch. A summary goes to standard error.
 
 Exit status: 0 when every file was processed, failed ones included; 1 when
 the batch could not be completed (the output could not be written, or the

@@ -35,10 +35,11 @@ def test_records_in_order(folder: Path) -> None:
     assert run.returncode == 0, run.stderr
     got = lines(run.stdout)
     assert got == expected(folder, [SAMPLE])
-    assert [list(r) for r in got] == [["path", "pages", "text", "error"]] * len(got)
+    assert [list(r) for r in got] == [["path", "pages", "text", "error", "error_kind"]] * len(got)
     failures = [r for r in got if r["error"]]
-    assert {Path(str(r["path"])).name for r in failures} == {
-        "b-broken.pdf", "Z-encrypted.PDF", "not-a-pdf.pdf", "empty.pdf"}
+    assert {Path(str(r["path"])).name: r["error_kind"] for r in failures} == {
+        "b-broken.pdf": "no_pages", "Z-encrypted.PDF": "encrypted", "not-a-pdf.pdf": "not_pdf",
+        "empty.pdf": "read"}
     assert all(r["pages"] is None and r["text"] is None for r in failures)
     m = SUMMARY.fullmatch(run.stderr.decode())
     assert m, run.stderr
@@ -51,7 +52,7 @@ def test_per_page(folder: Path) -> None:
     assert run.returncode == 0, run.stderr
     got = lines(run.stdout)
     assert got == expected(folder, per_page=True)
-    assert [list(r) for r in got] == [["path", "pages", "page_texts", "error"]] * len(got)
+    assert [list(r) for r in got] == [["path", "pages", "page_texts", "error", "error_kind"]] * len(got)
 
 
 def test_output_to_a_file(folder: Path, tmp_path: Path) -> None:
@@ -76,7 +77,7 @@ def test_a_path_that_is_missing_or_not_named_pdf(tmp_path: Path) -> None:
     assert run.returncode == 0
     assert lines(run.stdout) == [
         {"path": str(tmp_path / "missing.pdf"), "pages": None, "text": None,
-         "error": f"cannot open {tmp_path / 'missing.pdf'}"},
+         "error": f"cannot open {tmp_path / 'missing.pdf'}", "error_kind": "open"},
         expected_record(SAMPLE, str(named)),
     ]
 
@@ -194,4 +195,5 @@ def test_records_of_content() -> None:
     made = list(_batch.records([("one", SAMPLE.read_bytes()), ("two", b"junk")], jobs=1))
     assert made[0] == expected_record(SAMPLE, "one")
     assert made[1] == {"path": "two", "pages": None, "text": None,
-                       "error": "no PDF objects found \u2014 not a PDF: <bytes>"}
+                       "error": "no PDF objects found \u2014 not a PDF: <bytes>",
+                       "error_kind": "not_pdf"}

@@ -91,11 +91,11 @@ def test_error_messages() -> None:
     assert cli_error(run_cli("text", THREE, "--page", "4")) == cases[3][1]
 
 
-def test_error_pickles_with_its_function() -> None:
+def test_error_pickles_with_its_class_and_function() -> None:
     with pytest.raises(lectern.LecternError) as e:
         lectern.page_text(THREE, 9)
     again = pickle.loads(pickle.dumps(e.value))
-    assert (type(again), str(again), again.function) == (lectern.LecternError, str(e.value), "lectern_extract_page")
+    assert (type(again), str(again), again.function) == (lectern.PageRangeError, str(e.value), "lectern_extract_page")
 
 
 def test_content_sources_give_the_same_results(tmp_path: Path) -> None:
