@@ -1,17 +1,19 @@
-"""Many files at once: the inputs of a batch, its records, and the threads
-that make them (internal; used by ``python3 -m lectern batch`` and
+"""Many files at once: the inputs of a batch, its records, and the worker
+processes that make them (internal; used by ``python3 -m lectern batch`` and
 `lectern.dask`)."""
 
 from __future__ import annotations
 
-import collections
-import concurrent.futures
-import itertools
+import functools
+import json
 import os
-from typing import Any, Generator, Iterable, Tuple, Union
+from typing import Any, Callable, Iterable, Tuple, TypeVar, Union
 
 from ._core import LecternError, _all_text, _page_count, _page_text
+from ._parallel import OrderedMap
 from ._source import Source, opened
+
+T = TypeVar("T")
 
 Record = dict[str, Any]
 """One file's result: ``{"path", "pages", "text" or "page_texts", "error", "error_kind"}``."""
@@ -79,24 +81,40 @@ def record(item: Item, per_page: bool = False) -> Record:
     return result
 
 
-def records(items: Iterable[Item], per_page: bool = False,
-            jobs: int = 1) -> Generator[Record, None, None]:
-    """The records of ``items``, in their order, made by ``jobs`` threads.
+def json_line(r: Record) -> bytes:
+    """The record as a line of JSON Lines, in UTF-8."""
+    # A file name that is not UTF-8 holds lone surrogates (os.fsdecode);
+    # backslashreplace writes them as the JSON escapes \udcXX.
+    return (json.dumps(r, ensure_ascii=False) + "\n").encode("utf-8", "backslashreplace")
 
-    At most a few records per thread are held at any time: a record waits
-    only until the ones before it are done.
+
+def line(item: Item, per_page: bool = False) -> tuple[bytes, int | None]:
+    """The JSON line of ``item``'s record, and its page count (None when
+    the file failed)."""
+    r = record(item, per_page)
+    return json_line(r), r["pages"] if r["error"] is None else None
+
+
+def records(items: Iterable[Item], per_page: bool = False, jobs: int = 1) -> OrderedMap[Record]:
+    """The records of ``items``, in their order.
+
+    One job makes each record here as it is taken. More jobs make them in
+    that many worker processes, forked at once (``items`` is then taken as
+    a list first); at most a few records per worker are held at a time, a
+    record waiting only until the ones before it are taken.
     """
-    window = 4 * jobs
-    pending: collections.deque[concurrent.futures.Future[Record]] = collections.deque()
-    todo = iter(items)
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="lectern")
-    try:
-        for item in itertools.islice(todo, window):
-            pending.append(pool.submit(record, item, per_page))
-        while pending:
-            done = pending.popleft().result()
-            for item in itertools.islice(todo, 1):
-                pending.append(pool.submit(record, item, per_page))
-            yield done
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
+    return _made(functools.partial(record, per_page=per_page), items, jobs)
+
+
+def lines(items: Iterable[Item], per_page: bool = False,
+          jobs: int = 1) -> OrderedMap[tuple[bytes, int | None]]:
+    """The `line` of each of ``items``, in order, made as by `records`."""
+    return _made(functools.partial(line, per_page=per_page), items, jobs)
+
+
+# Items in flight per worker process.
+_AHEAD = 8
+
+
+def _made(function: Callable[[Item], T], items: Iterable[Item], jobs: int) -> OrderedMap[T]:
+    return OrderedMap(function, items, jobs, _AHEAD * jobs)

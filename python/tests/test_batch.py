@@ -9,6 +9,7 @@ import os
 import pty
 import re
 import shutil
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -119,16 +120,23 @@ def test_output_that_cannot_be_written_exits_1(out: str) -> None:
     assert run.stderr.decode().startswith(f"lectern: cannot write {out}: ")
 
 
-def test_standard_output_closed_early_exits_1() -> None:
+@pytest.mark.parametrize("jobs", ["1", "4"])
+def test_a_reader_that_goes_away_ends_the_batch_quietly(jobs: str) -> None:
+    # As the lectern program: no message, and the end by SIGPIPE that the
+    # shell shows as 141.
     batch = subprocess.Popen(
-        [sys.executable, "-m", "lectern", "batch", "--jobs", "1", *[str(SAMPLE)] * 2000],
+        [sys.executable, "-m", "lectern", "batch", "--jobs", jobs, *[str(SAMPLE)] * 2000],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=package_env())
     assert batch.stdout is not None and batch.stderr is not None
     batch.stdout.read(10)
     batch.stdout.close()
     err = batch.stderr.read().decode()
-    assert batch.wait() == 1
-    assert err == "lectern: cannot write standard output: Broken pipe\n"
+    assert (batch.wait(), err) == (-signal.SIGPIPE, "")
+    shell = subprocess.run(
+        ["bash", "-c", f'"$0" -m lectern batch --jobs {jobs} "$@" | head -c 10 >/dev/null; '
+                       'echo "${PIPESTATUS[0]}"', sys.executable, *[str(SAMPLE)] * 2000],
+        capture_output=True, text=True, check=False, env=package_env())
+    assert (shell.stdout, shell.stderr) == ("141\n", "")
 
 
 def run_on_terminal(*args: str | os.PathLike[str]) -> str:
