@@ -67,8 +67,10 @@ class BuildPy(build_py):
         os.chmod(target, 0o755)
 
     def get_outputs(self, include_bytecode: bool = True) -> list[str]:
-        return [*super().get_outputs(include_bytecode),
-                str(Path(self.build_lib) / "lectern" / SONAME)]
+        outputs = super().get_outputs(include_bytecode)
+        if getattr(self, "editable_mode", False):
+            return outputs
+        return [*outputs, str(Path(self.build_lib) / "lectern" / SONAME)]
 
 
 def glibc_floor(library: Path) -> tuple[int, int]:

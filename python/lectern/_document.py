@@ -8,7 +8,7 @@ import threading
 from collections.abc import Sequence
 from typing import Iterator, overload
 
-from ._core import SearchResult, _all_text, _needle, _page_count, _page_text, _search
+from ._core import _INT_MAX, SearchResult, _all_text, _needle, _page_count, _page_text, _search
 from ._errors import PageRangeError
 from ._source import Opened, Source, check, hold
 
@@ -103,6 +103,9 @@ class Document(Sequence[str]):
             i += count
         elif i < 0:
             raise PageRangeError(f"page index {i} out of range (document has {count} pages)",
+                                 "lectern_extract_page")
+        elif i >= _INT_MAX:  # the library's message, for a page no C int holds
+            raise PageRangeError(f"page {i + 1} out of range (document has {count} pages)",
                                  "lectern_extract_page")
         # Past the last page the library gives its own message.
         return self._page(i)

@@ -51,6 +51,8 @@ def test_slices_and_indices_past_the_ends() -> None:
         assert doc[1:3] == pages[1:3] and doc[-3] == pages[0]
         for index, message in [(3, "page 4 out of range (document has 3 pages)"),
                                (99, "page 100 out of range (document has 3 pages)"),
+                               (2**31 - 1, "page 2147483648 out of range (document has 3 pages)"),
+                               (2**70, f"page {2**70 + 1} out of range (document has 3 pages)"),
                                (-4, "page index -4 out of range (document has 3 pages)")]:
             with pytest.raises(IndexError) as e:
                 doc[index]
