@@ -14,6 +14,7 @@ from __future__ import annotations
 
 import os
 import pickle
+import select
 import selectors
 import signal
 import struct
@@ -103,9 +104,12 @@ class _Tasks:
 
     def hand(self, n: int) -> None:
         """Hand out the next ``n`` numbers (fewer past the last)."""
-        numbers = range(self.handed, min(self.handed + n, self.count))
-        if self.fd >= 0 and numbers:
-            _write(self.fd, b"".join(_NUMBER.pack(i) for i in numbers))
+        end = min(self.handed + n, self.count)
+        while self.fd >= 0 and self.handed < end:
+            # A write of at most PIPE_BUF bytes lands whole, so the pipe
+            # always holds whole numbers for the readers.
+            numbers = range(self.handed, min(end, self.handed + select.PIPE_BUF // _NUMBER.size))
+            os.write(self.fd, b"".join(_NUMBER.pack(i) for i in numbers))
             self.handed = numbers.stop
         if self.handed == self.count:
             self.close()
