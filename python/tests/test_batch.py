@@ -64,11 +64,14 @@ def test_output_to_a_file(folder: Path, tmp_path: Path) -> None:
     assert out.read_bytes() == run_batch("--jobs", "1", folder).stdout
 
 
-def test_jobs_do_not_change_the_output(folder: Path) -> None:
-    one = run_batch("--jobs", "1", folder, folder, ROOT / "tests" / "fixtures")
-    eight = run_batch("--jobs", "8", folder, folder, ROOT / "tests" / "fixtures")
-    assert (one.returncode, eight.returncode) == (0, 0), eight.stderr
-    assert one.stdout == eight.stdout
+@pytest.mark.parametrize("options", [["--jobs", "8"], ["--jobs", "3", "--per-page"]])
+def test_jobs_do_not_change_the_output(folder: Path, options: list[str]) -> None:
+    inputs = [folder, folder, ROOT / "tests" / "fixtures", ROOT / "missing.pdf"]
+    one = run_batch("--jobs", "1", *options[2:], *inputs)
+    more = run_batch(*options, *inputs)
+    assert (one.returncode, more.returncode) == (0, 0), more.stderr
+    assert one.stdout == more.stdout and len(one.stdout.splitlines()) > 30
+    assert one.stderr.split(b", ")[:3] == more.stderr.split(b", ")[:3]  # the summary's counts
 
 
 def test_a_path_that_is_missing_or_not_named_pdf(tmp_path: Path) -> None:
