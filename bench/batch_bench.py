@@ -3,8 +3,10 @@
 ``python3 -m lectern batch --jobs N`` (N = 1, 2, 4, 8 and the number of
 CPUs: one process, or N worker processes) and Dask LocalClusters of 1, 2
 and 4 worker processes, over a folder of generated and real-producer PDFs.
+Beside them, the library's own calls shared out among as many threads, with
+no Python work: how far the machine lets the work spread at the time.
 
-    PYTHONPATH=python /usr/bin/python3 bench/batch_bench.py [--files 300] [--rounds 3]
+    PYTHONPATH=python /usr/bin/python3 bench/batch_bench.py [--files 300] [--rounds 3] [--folder DIR]
 
 (Debian's python3, which sees python3-dask and python3-distributed.)
 
@@ -131,14 +133,46 @@ def jobs_child(folder: str, jobs: int, rounds: int) -> None:
     print(json.dumps([*timed(run, rounds), min(starts)]))
 
 
-def jobs(folder: Path, n: int, rounds: int) -> tuple[float, int, int, float] | str:
-    child = subprocess.run([sys.executable, __file__, "--jobs-child", str(n), "--rounds",
+def library_child(folder: str, threads: int, rounds: int) -> None:
+    """The library's calls alone, shared out among threads that hold no
+    interpreter lock while they run: what the machine gives at the time."""
+    import ctypes
+    import threading
+
+    import lectern
+    from lectern import _batch
+
+    lib = ctypes.CDLL(lectern.library_path)
+    lib.lectern_page_count.argtypes = [ctypes.c_char_p]
+    lib.lectern_extract_all.argtypes = [ctypes.c_char_p]
+    lib.lectern_extract_all.restype = ctypes.c_void_p
+    paths = [os.fsencode(p) for p in _batch.find_pdfs([folder])]
+
+    def run() -> tuple[int, int]:
+        counts = [0] * len(paths)
+
+        def share(k: int) -> None:
+            for i in range(k, len(paths), threads):
+                counts[i] = max(lib.lectern_page_count(paths[i]), 0)
+                lib.lectern_extract_all(paths[i])
+
+        pool = [threading.Thread(target=share, args=(k,)) for k in range(threads)]
+        for t in pool:
+            t.start()
+        for t in pool:
+            t.join()
+        return len(paths), sum(counts)
+
+    print(json.dumps(timed(run, rounds)))
+
+
+def jobs(folder: Path, n: int, rounds: int, which: str = "--jobs-child") -> tuple[float, ...] | str:
+    child = subprocess.run([sys.executable, __file__, which, str(n), "--rounds",
                             str(rounds), str(folder)], capture_output=True, text=True, check=False)
     if child.returncode != 0:
         last = (child.stderr.strip().splitlines() or ["?"])[-1]
         return f"failed (exit status {child.returncode}: {last})"
-    seconds, files, pages, start = json.loads(child.stdout)
-    return seconds, files, pages, start
+    return tuple(json.loads(child.stdout))
 
 
 def cluster(folder: Path, workers: int, rounds: int) -> tuple[float, int, int]:
@@ -173,11 +207,15 @@ def main() -> None:
     parser.add_argument("--files", type=int, default=300)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--jobs-child", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--library-child", type=int, help=argparse.SUPPRESS)
     parser.add_argument("--folder", help="use the PDFs of this folder instead of generated ones")
     parser.add_argument("folder_of_child", nargs="?", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.jobs_child:
         jobs_child(args.folder_of_child, args.jobs_child, args.rounds)
+        return
+    if args.library_child:
+        library_child(args.folder_of_child, args.library_child, args.rounds)
         return
 
     with tempfile.TemporaryDirectory(prefix="lectern-bench-") as scratch:
@@ -190,11 +228,12 @@ def main() -> None:
         print(f"{len(pdfs)} files, {size / 1e6:.1f} MB, {cpus} CPUs; best of {args.rounds}")
         print(f"{'configuration':<22} {'seconds':>8} {'docs/s':>8} {'pages/s':>9} {'speed-up':>8}"
               f" {'start':>8}")
-        one = None
-        for n in sorted({1, 2, 4, 8, cpus}):
-            result = jobs(folder, n, args.rounds)
-            one = one or (result[0] if not isinstance(result, str) else None)
-            show(f"--jobs {n}", result, one)
+        for option, label in (("--jobs-child", "--jobs {}"), ("--library-child", "library, {} threads")):
+            one = None
+            for n in sorted({1, 2, 4, 8, cpus}):
+                result = jobs(folder, n, args.rounds, option)
+                one = one or (result[0] if not isinstance(result, str) else None)
+                show(label.format(n), result, one)
         for workers in (1, 2, 4):
             show(f"LocalCluster {workers}", cluster(folder, workers, args.rounds), None)
 

@@ -82,10 +82,22 @@ def record(item: Item, per_page: bool = False) -> Record:
 
 
 def json_line(r: Record) -> bytes:
-    """The record as a line of JSON Lines, in UTF-8."""
+    """The record as a line of JSON Lines, in UTF-8 (other characters than
+    ASCII written as they are, not escaped)."""
+    # The encoder that escapes every character beyond ASCII is three times
+    # as fast, and writes the same for a record that has none.
+    plain = all(_ascii(v) for v in r.values())
     # A file name that is not UTF-8 holds lone surrogates (os.fsdecode);
     # backslashreplace writes them as the JSON escapes \udcXX.
-    return (json.dumps(r, ensure_ascii=False) + "\n").encode("utf-8", "backslashreplace")
+    return (json.dumps(r, ensure_ascii=plain) + "\n").encode("utf-8", "backslashreplace")
+
+
+def _ascii(value: object) -> bool:
+    if isinstance(value, str):
+        return value.isascii()
+    if isinstance(value, list):
+        return all(_ascii(v) for v in value)
+    return True
 
 
 def line(item: Item, per_page: bool = False) -> tuple[bytes, int | None]:

@@ -208,3 +208,18 @@ def test_records_of_content() -> None:
     assert made[1] == {"path": "two", "pages": None, "text": None,
                        "error": "no PDF objects found \u2014 not a PDF: <bytes>",
                        "error_kind": "not_pdf"}
+
+
+@pytest.mark.parametrize("r", [
+    {"path": "a.pdf", "pages": 1, "text": "plain \"quoted\" \\ tab\t ff\f nul\0 esc\x1b", "error": None,
+     "error_kind": None},
+    {"path": "a.pdf", "pages": 1, "text": "caf\u00e9 \u2014 \U0001d11e", "error": None, "error_kind": None},
+    {"path": os.fsdecode(b"caf\xe9.pdf"), "pages": 1, "text": "ascii", "error": None, "error_kind": None},
+    {"path": "a.pdf", "pages": 2, "page_texts": ["one", "tw\u00f6"], "error": None, "error_kind": None},
+    {"path": "a.pdf", "pages": 2, "page_texts": ["one", "two"], "error": None, "error_kind": None},
+    {"path": "d\u00e9.pdf", "pages": None, "text": None, "error": "cannot open d\u00e9.pdf",
+     "error_kind": "open"},
+])
+def test_a_json_line_is_the_plain_encoders(r: dict[str, object]) -> None:
+    plain = (json.dumps(r, ensure_ascii=False) + "\n").encode("utf-8", "backslashreplace")
+    assert _batch.json_line(r) == plain
