@@ -56,6 +56,8 @@ from ._errors import (
 from ._source import Readable, Source
 from ._version import __version__
 
+# lectern.open is left out, so that `from lectern import *` keeps the
+# built-in open.
 __all__ = [
     "Document",
     "EncryptedError",
@@ -72,7 +74,6 @@ __all__ = [
     "WriteError",
     "__version__",
     "library_path",
-    "open",
     "page_count",
     "page_text",
     "pages",

@@ -155,3 +155,5 @@ def open(src: Source) -> Document:  # noqa: A001 - lectern.open, as other PDF pa
     file object) as a `Document`; use it in a ``with`` block."""
     return Document(src)
 
+
+Document.__module__ = "lectern"  # as it is used: lectern.Document

@@ -227,7 +227,7 @@ def test_version_and_library_path() -> None:
 
 
 def test_public_names_are_documented() -> None:
-    for name in lectern.__all__:
+    for name in [*lectern.__all__, "open"]:
         value = getattr(lectern, name)
         if inspect.isfunction(value) or inspect.isclass(value):
             assert value.__doc__, name
