@@ -41,7 +41,8 @@ from ._core import (
     text,
     to_file,
 )
-from ._document import Document, open
+from ._document import Document
+from ._document import open as _open
 from ._errors import (
     EncryptedError,
     LecternError,
@@ -55,6 +56,9 @@ from ._errors import (
 )
 from ._source import Readable, Source
 from ._version import __version__
+
+open = _open
+"""`lectern.open(src)`: the PDF ``src`` as a `Document`."""
 
 # lectern.open is left out, so that `from lectern import *` keeps the
 # built-in open.

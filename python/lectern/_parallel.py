@@ -92,7 +92,8 @@ class OrderedMap(Iterator[T]):
             _end(pid)
 
     def __del__(self) -> None:
-        self.close()
+        if self._workers:
+            self.close()
 
 
 class _Tasks:

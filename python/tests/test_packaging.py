@@ -41,17 +41,17 @@ def bare_env() -> dict[str, str]:
 
 @pytest.fixture(scope="module")
 def dist(tmp_path_factory: pytest.TempPathFactory) -> dict[str, Path]:
-    """The checkout's wheel, its sdist, and the wheel pip builds from that sdist."""
+    """The checkout's wheel as pip and as build make it, its sdist, and the
+    wheel pip builds from that sdist."""
     out = tmp_path_factory.mktemp("dist")
     pip_wheel = [sys.executable, "-m", "pip", "wheel", "--no-build-isolation", "--no-deps",
                  "--no-index", "--disable-pip-version-check", "--quiet"]
     run(*pip_wheel, "-w", out / "wheel", ROOT)
+    run(sys.executable, "-m", "build", "--wheel", "--no-isolation", "-o", out / "build", ROOT)
     run(sys.executable, "-m", "build", "--sdist", "--no-isolation", "-o", out / "sdist", ROOT)
     sdist, = (out / "sdist").glob("*.tar.gz")
     run(*pip_wheel, "-w", out / "from-sdist", sdist)
-    wheel, = (out / "wheel").glob("*.whl")
-    rebuilt, = (out / "from-sdist").glob("*.whl")
-    return {"wheel": wheel, "sdist": sdist, "rebuilt": rebuilt}
+    return {kind: next((out / kind).iterdir()) for kind in ["wheel", "build", "sdist", "from-sdist"]}
 
 
 @pytest.fixture(scope="module")
@@ -113,7 +113,8 @@ def test_the_metadata(dist: dict[str, Path]) -> None:
     assert description.strip() == (ROOT / "python" / "README.md").read_text().strip()
 
 
-def test_the_sdist_holds_the_sources_and_builds_the_same_wheel(dist: dict[str, Path]) -> None:
+def test_the_sdist_holds_the_sources_and_every_route_builds_the_same_wheel(
+        dist: dict[str, Path]) -> None:
     with tarfile.open(dist["sdist"]) as t:
         names = {n.split("/", 1)[1] for n in t.getnames() if "/" in n}
     for needed in ["pyproject.toml", "setup.py", "LICENSE", "CMakeLists.txt", "include/lectern.h",
@@ -121,8 +122,9 @@ def test_the_sdist_holds_the_sources_and_builds_the_same_wheel(dist: dict[str, P
                    "python/README.md", "python/CMakeLists.txt"]:
         assert needed in names
     assert not [n for n in names if ".so" in n]
-    assert dist["rebuilt"].name == dist["wheel"].name
-    assert members(dist["rebuilt"]) == members(dist["wheel"])
+    for other in ["build", "from-sdist"]:
+        assert dist[other].name == dist["wheel"].name
+        assert members(dist[other]) == members(dist["wheel"]), other
 
 
 def test_the_installed_wheel_reads_as_the_program_does(venv: Path, tmp_path: Path) -> None:
