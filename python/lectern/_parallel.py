@@ -87,9 +87,12 @@ class OrderedMap(Iterator[T]):
         if self._tasks is not None:
             self._tasks.close()
         workers, self._workers = self._workers, {}
+        # All are told first, so that they end side by side.
+        for pid in workers.values():
+            _kill(pid)
         for fd, pid in workers.items():
             os.close(fd)
-            _end(pid)
+            os.waitpid(pid, 0)
 
     def __del__(self) -> None:
         if self._workers:
@@ -213,9 +216,8 @@ def _picklable(e: Exception) -> Exception:
     return e
 
 
-def _end(pid: int) -> None:
+def _kill(pid: int) -> None:
     try:
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
-    os.waitpid(pid, 0)
