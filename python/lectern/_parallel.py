@@ -52,13 +52,17 @@ class OrderedMap(Iterator[T]):
         jobs = min(jobs, len(items))
         tasks_read, tasks_write = os.pipe()
         self._tasks = _Tasks(tasks_write, len(items))
+        del tasks_write  # closed by self._tasks once every number is out
+        # Handed out before the forks, so that the first workers start while
+        # the others are made; all of them fit in the pipe at once.
+        self._tasks.hand(min(max(ahead, jobs), 4096))
         try:
             for _ in range(jobs):
                 results_read, results_write = os.pipe()
                 pid = os.fork()
                 if pid == 0:
                     _worker(function, items, tasks_read, results_write,
-                            [tasks_write, results_read, *self._workers])
+                            [self._tasks.fd, results_read, *self._workers])
                 os.close(results_write)
                 self._workers[results_read] = pid
         except BaseException:
@@ -66,9 +70,7 @@ class OrderedMap(Iterator[T]):
             raise
         finally:
             os.close(tasks_read)
-        # Every number handed out fits in the pipe at once.
-        self._results = _collect(len(items), min(max(ahead, jobs), 4096), self._tasks,
-                                 list(self._workers))
+        self._results = _collect(len(items), self._tasks, list(self._workers))
 
     def __next__(self) -> T:
         return next(self._results)
@@ -124,9 +126,7 @@ class _Tasks:
             self.fd = -1
 
 
-def _collect(count: int, ahead: int, tasks: _Tasks,
-             workers: list[int]) -> Generator[T, None, None]:
-    tasks.hand(ahead)
+def _collect(count: int, tasks: _Tasks, workers: list[int]) -> Generator[T, None, None]:
     waiting = selectors.DefaultSelector()
     for fd in workers:
         waiting.register(fd, selectors.EVENT_READ)
@@ -186,7 +186,8 @@ def _worker(function: Callable[[Item], T], items: Sequence[Item], tasks: int, re
     try:
         signal.signal(signal.SIGINT, signal.SIG_IGN)  # Ctrl-C is the parent's to handle
         for fd in others:
-            os.close(fd)
+            if fd >= 0:  # the numbers' pipe is closed once all are handed out
+                os.close(fd)
         # The output stays the parent's alone, so that its reader sees its end.
         devnull = os.open(os.devnull, os.O_RDWR)
         os.dup2(devnull, 0)

@@ -34,8 +34,11 @@ def unpicklable_failure(n: int) -> int:
     return n
 
 
+# Among them items all handed out before the workers are made (count <=
+# ahead), and more workers than items.
 @pytest.mark.parametrize("jobs, ahead, count", [(1, 0, 50), (2, 1, 300), (4, 32, 300),
-                                                (7, 8, 5), (3, 8, 1), (3, 8, 0)])
+                                                (8, 8, 8), (4, 100, 30), (7, 8, 5),
+                                                (3, 8, 1), (3, 8, 0)])
 def test_results_in_order(jobs: int, ahead: int, count: int) -> None:
     with OrderedMap(square, range(count), jobs, ahead) as made:
         assert list(made) == [n * n for n in range(count)]
