@@ -124,8 +124,10 @@ def lines(items: Iterable[Item], per_page: bool = False,
     return _made(functools.partial(line, per_page=per_page), items, jobs)
 
 
-# Items in flight per worker process.
-_AHEAD = 8
+# Items in flight per worker process: enough that the workers do not wait
+# for the parent to take the result of a slow item before theirs (at 8 per
+# worker they spent a fifth of their time waiting on bench/batch_bench.py).
+_AHEAD = 32
 
 
 def _made(function: Callable[[Item], T], items: Iterable[Item], jobs: int) -> OrderedMap[T]:

@@ -5,13 +5,15 @@ interpreter lock cannot.
 The parent hands out item numbers through one pipe that all workers read
 (8 bytes each, so that every read takes one whole number), and keeps at
 most ``ahead`` numbers handed out beyond the first result not yet given
-back; each worker sends its results, pickled, through a pipe of its own.
+back, fewer when the results held back grow large; each worker sends its
+results, pickled, through a pipe of its own.
 The parent's work per item is a few system calls, so that it does not
 cap the workers.
 """
 
 from __future__ import annotations
 
+import fcntl
 import os
 import pickle
 import select
@@ -25,13 +27,15 @@ Item = TypeVar("Item")
 
 _NUMBER = struct.Struct("<q")
 _HEADER = struct.Struct("<qQ")  # the item's number (-1: the worker is done), the result's size
+_PIPE_ROOM = 1 << 20  # Linux's default limit for a pipe, /proc/sys/fs/pipe-max-size
 
 
 class OrderedMap(Iterator[T]):
     """``function`` of each of ``items``, in order, computed by ``jobs``
     processes forked when this is made (``items`` is then taken as a list
-    first), with at most ``ahead`` items in flight; with one job, in this
-    process as the results are taken.
+    first), with at most ``ahead`` items in flight and no more handed out
+    while the results held back for an earlier one take ``room`` bytes;
+    with one job, in this process as the results are taken.
 
     Since the processes are forked, ``function`` and ``items`` need not
     pickle; the results must. An exception of ``function`` is raised here,
@@ -40,7 +44,7 @@ class OrderedMap(Iterator[T]):
     """
 
     def __init__(self, function: Callable[[Item], T], items: Iterable[Item], jobs: int,
-                 ahead: int) -> None:
+                 ahead: int, room: int = 64 << 20) -> None:
         self._workers: dict[int, int] = {}  # result pipe -> process id
         self._tasks: _Tasks | None = None
         if jobs > 1 and not isinstance(items, Sequence):
@@ -59,6 +63,7 @@ class OrderedMap(Iterator[T]):
         try:
             for _ in range(jobs):
                 results_read, results_write = os.pipe()
+                _widen(results_write)
                 pid = os.fork()
                 if pid == 0:
                     _worker(function, items, tasks_read, results_write,
@@ -70,7 +75,7 @@ class OrderedMap(Iterator[T]):
             raise
         finally:
             os.close(tasks_read)
-        self._results = _collect(len(items), self._tasks, list(self._workers))
+        self._results = _collect(len(items), self._tasks, list(self._workers), room)
 
     def __next__(self) -> T:
         return next(self._results)
@@ -126,40 +131,52 @@ class _Tasks:
             self.fd = -1
 
 
-def _collect(count: int, tasks: _Tasks, workers: list[int]) -> Generator[T, None, None]:
+def _collect(count: int, tasks: _Tasks, workers: list[int],
+             room: int) -> Generator[T, None, None]:
+    """The results in order. A number is handed out for each result given
+    back, but none while the results held here, waiting for one before
+    them, take ``room`` bytes or more (as pickled); the first result not
+    yet given back is always handed out, so the wait ends."""
     waiting = selectors.DefaultSelector()
     for fd in workers:
         waiting.register(fd, selectors.EVENT_READ)
-    held: dict[int, T] = {}
+    held: dict[int, tuple[T, int]] = {}
+    held_bytes = owed = 0
     with waiting:
         for number in range(count):
             while number not in held:
                 if not waiting.get_map():
                     raise RuntimeError("lectern: the worker processes ended before the work was done")
                 for key, _ in waiting.select():
-                    done, result = _receive(key.fd)
+                    done, result, size = _receive(key.fd)
                     if done < 0:
                         waiting.unregister(key.fd)
                     else:
-                        held[done] = result  # type: ignore[assignment]
-            tasks.hand(1)
-            yield held.pop(number)
+                        held[done] = result, size  # type: ignore[assignment]
+                        held_bytes += size
+            result, size = held.pop(number)
+            held_bytes -= size
+            owed += 1
+            if held_bytes < room or tasks.handed <= number + 1:
+                tasks.hand(owed)
+                owed = 0
+            yield result
 
 
-def _receive(fd: int) -> tuple[int, object]:
-    """The next message of a worker: (number, result), or (-1, None) when
-    it is done. Raises the worker's exception, and RuntimeError for a
-    worker that ended without saying it was done."""
+def _receive(fd: int) -> tuple[int, object, int]:
+    """The next message of a worker: (number, result, its pickled size),
+    or (-1, None, 0) when it is done. Raises the worker's exception, and
+    RuntimeError for a worker that ended without saying it was done."""
     header = _read(fd, _HEADER.size)
     if len(header) < _HEADER.size:
         raise RuntimeError("lectern: a worker process ended unexpectedly")
     number, size = _HEADER.unpack(header)
     if number < 0:
-        return -1, None
+        return -1, None, 0
     ok, value = pickle.loads(_read(fd, size))
     if not ok:
         raise value
-    return number, value
+    return number, value, size
 
 
 def _read(fd: int, size: int) -> bytes:
@@ -215,6 +232,16 @@ def _picklable(e: Exception) -> Exception:
     except Exception:
         return RuntimeError(f"{type(e).__name__}: {e}")
     return e
+
+
+def _widen(fd: int) -> None:
+    """Give a worker's pipe room for a few records, so that the worker goes
+    on to its next item instead of waiting for the parent to read (the
+    default 64 KiB holds less than the text of a long document)."""
+    try:
+        fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, _PIPE_ROOM)
+    except OSError:  # more than the system lets a pipe have: keep the default
+        pass
 
 
 def _kill(pid: int) -> None:

@@ -59,6 +59,18 @@ def test_a_failure_is_raised_at_its_item(function: object, error: type[Exception
     assert got == list(range(len(got))) and len(got) <= 37
 
 
+def big(n: int) -> bytes:
+    return bytes([n % 251]) * (100_000 + n)
+
+
+@pytest.mark.parametrize("room", [0, 150_000, 1 << 30])
+def test_results_held_back_past_the_room(room: int) -> None:
+    # However little room there is for results held back, the next one is
+    # always handed out.
+    with OrderedMap(big, range(60), 4, 16, room) as made:
+        assert list(made) == [big(n) for n in range(60)]
+
+
 def test_closing_early_ends_the_workers() -> None:
     made = OrderedMap(square, range(10_000), 4, 8)
     pids = list(made._workers.values())
