@@ -440,7 +440,7 @@ private:
             return 0;
         }
         std::vector<std::int64_t> kids;
-        while (i < end && b[i] != ']' && kids.size() < 4096) {
+        while (i < end && b[i] != ']') {
             if (b[i] == '<' && i + 1 < end && b[i + 1] == '<') {
                 int depth = 0;
                 while (i < end) {
