@@ -40,18 +40,23 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
     }
 }
 
+// LZW gets eight times its input plus 1 KiB and grows as DEFLATE does: the
+// decoder fails only when the output does not fit.
 int lzw_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
-    const std::int64_t cap = n * 8 + 1024;
-    auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
-    if (!block) return -1;
-    std::int64_t produced = 0;
-    if (lzw_decompress(in, n, block, cap, &produced) != 0) {
+    std::int64_t cap = std::min(n * 8 + 1024, kMaxStreamBytes);
+    for (;;) {
+        auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+        if (!block) return -1;
+        std::int64_t produced = 0;
+        if (lzw_decompress(in, n, block, cap, &produced) == 0) {
+            *out = block;
+            *out_len = produced;
+            return 1;
+        }
         std::free(block);
-        return 0;
+        if (cap == kMaxStreamBytes) return 0;
+        cap = std::min(cap * 2, kMaxStreamBytes);
     }
-    *out = block;
-    *out_len = produced;
-    return 1;
 }
 
 struct filter_name {
