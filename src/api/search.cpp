@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
+#include "api/thread_store.h"
 #include "lectern.h"
 #include "page/extract.h"
 #include "page/font_cache.h"
@@ -16,12 +19,13 @@
 
 namespace lectern {
 
+// The answer of the thread's last search: in g_search when it fits, else
+// in the thread's store (search_long), which the next search frees.
 inline constexpr int kSearchSize = 4096;
 thread_local char g_search[kSearchSize] = {};
 
 namespace {
 
-constexpr int kMaxHits = 4096;
 constexpr std::size_t kMaxTermBytes = 255;
 constexpr const char* kEmptyAnswer = "{\"found\":false,\"pages\":[],\"count\":0}";
 
@@ -42,35 +46,23 @@ std::size_t normalise(char* s, std::size_t n) {
 
 void put_empty_answer() { std::snprintf(g_search, sizeof g_search, "%s", kEmptyAnswer); }
 
-// Writes the answer listing as many hits as fit with the closing part, so
-// that the answer is always whole JSON and count tells what is listed.
-void put_answer(const std::int64_t* hits, int nhits) {
-    char num[32];
-    // Room used by the closing part "],"count":N}" for a count of k.
-    auto closing_len = [&](int k) {
-        return static_cast<std::size_t>(std::snprintf(num, sizeof num, "],\"count\":%d}", k));
-    };
-    const std::size_t room = sizeof g_search - 1;
-    std::size_t used = std::strlen("{\"found\":true,\"pages\":[");
-    int listed = 0;
-    for (int i = 0; i < nhits; ++i) {
-        const std::size_t piece = static_cast<std::size_t>(
-            std::snprintf(num, sizeof num, "%s%ld", i == 0 ? "" : ",", static_cast<long>(hits[i])));
-        if (used + piece + closing_len(i + 1) > room) break;
-        used += piece;
-        listed = i + 1;
+// The answer listing every hit.
+const char* put_answer(const std::vector<std::int64_t>& hits) {
+    if (hits.empty()) return g_search;
+    std::string answer = "{\"found\":true,\"pages\":[";
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i > 0) answer += ',';
+        answer += std::to_string(hits[i]);
     }
-    if (listed == 0) {
-        put_empty_answer();
-        return;
+    answer += "],\"count\":" + std::to_string(hits.size()) + "}";
+    if (answer.size() < sizeof g_search) {
+        std::memcpy(g_search, answer.c_str(), answer.size() + 1);
+        return g_search;
     }
-    std::size_t pos = static_cast<std::size_t>(
-        std::snprintf(g_search, sizeof g_search, "{\"found\":true,\"pages\":["));
-    for (int i = 0; i < listed; ++i)
-        pos += static_cast<std::size_t>(std::snprintf(g_search + pos, sizeof g_search - pos,
-                                                      "%s%ld", i == 0 ? "" : ",",
-                                                      static_cast<long>(hits[i])));
-    std::snprintf(g_search + pos, sizeof g_search - pos, "],\"count\":%d}", listed);
+    thread_store* store = thread_store_get();
+    if (!store) return g_search;  // "out of memory" is set; the empty answer stands
+    store->search_long.swap(answer);
+    return store->search_long.c_str();
 }
 
 // Owns one page's text.
@@ -88,6 +80,7 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
     // The empty answer stands until the whole answer is written, so any
     // failure, an escaping one included, leaves it in place.
     put_empty_answer();
+    if (thread_store* store = thread_store_held()) std::string().swap(store->search_long);
     return guarded<const char*>(g_search, [&]() -> const char* {
         if (!path || !term) {
             set_error("NULL argument");
@@ -104,10 +97,9 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         term_len = normalise(needle, term_len);
         const std::string_view want(needle, term_len);
 
-        std::int64_t hits[kMaxHits];
-        int nhits = 0;
+        std::vector<std::int64_t> hits;
         scoped_page_buffers keep;
-        for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
+        for (std::int32_t i = 0; i < k->doc.pages.count; ++i) {
             page_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
             // A page that memory ran short for may hold the term: the
             // answer would be short, so there is none.
@@ -118,9 +110,8 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
             if (want.empty()) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
-                hits[nhits++] = static_cast<std::int64_t>(i) + 1;
+                hits.push_back(static_cast<std::int64_t>(i) + 1);
         }
-        put_answer(hits, nhits);
-        return g_search;
+        return put_answer(hits);
     });
 }
