@@ -1,0 +1,51 @@
+'use strict';
+// The engine of lib/engine.js in Node: the module and its .wasm from dist/,
+// and paths read with fs.
+const fs = require('node:fs');
+const path = require('node:path');
+const { createEngine } = require('./engine.js');
+const { kindOf } = require('./kinds.js');
+
+const dist = path.join(__dirname, '..', 'dist');
+let wasm = null;
+
+function loadModule() {
+    if (wasm === null) {
+        wasm = {
+            factory: require(path.join(dist, 'lectern-wasm.js')),
+            binary: fs.readFileSync(path.join(dist, 'lectern-wasm.wasm')),
+        };
+    }
+    return wasm;
+}
+
+// The path is looked at before it is read: what is not a regular file fails
+// at once, with the message the native library gives it (it never blocks on
+// a FIFO, which is opened without waiting for a writer).
+function readPath(p) {
+    let fd;
+    try {
+        fd = fs.openSync(p, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    } catch {
+        return { message: `cannot open ${p}` };
+    }
+    try {
+        const st = fs.fstatSync(fd);
+        if (st.isDirectory()) return { message: `read error on ${p}` };
+        // A FIFO, socket or device has no size to read to; the native
+        // library finds none either.
+        if (!st.isFile()) return { message: `empty input file: ${p}` };
+        return { bytes: fs.readFileSync(fd) };
+    } catch {
+        return { message: `read error on ${p}` };
+    } finally {
+        fs.closeSync(fd);
+    }
+}
+
+function nodeEngine(maxMemory) {
+    const { factory, binary } = loadModule();
+    return createEngine({ factory, wasmBinary: binary, kindOf, readPath, maxMemory });
+}
+
+module.exports = { nodeEngine, readPath };
