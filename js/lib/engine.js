@@ -17,7 +17,7 @@ const kBytes = '<bytes>';
 /**
  * @param {object} o
  * @param {Function} o.factory  the module's factory (dist/lectern-wasm.js)
- * @param {Uint8Array} o.wasmBinary  the module's .wasm bytes
+ * @param {WebAssembly.Module} o.wasm  the module's .wasm, compiled
  * @param {(message: string) => string} o.kindOf
  * @param {(path: string) => ({bytes: Uint8Array} | {message: string})} [o.readPath]
  *   reads a path's bytes, or gives the library's message for why it cannot
@@ -25,7 +25,7 @@ const kBytes = '<bytes>';
  *   with no document open, the instance is dropped after its call and a
  *   fresh one made for the next (a module's memory never shrinks)
  */
-function createEngine({ factory, wasmBinary, kindOf, readPath, maxMemory = Infinity }) {
+function createEngine({ factory, wasm, kindOf, readPath, maxMemory = Infinity }) {
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
     const docs = new Map();  // id -> { name, display }
@@ -35,7 +35,13 @@ function createEngine({ factory, wasmBinary, kindOf, readPath, maxMemory = Infin
 
     function instance() {
         if (m === null) {
-            const mod = { wasmBinary };
+            const mod = {
+                instantiateWasm(imports, receive) {
+                    const made = new WebAssembly.Instance(wasm, imports);
+                    receive(made, wasm);
+                    return made.exports;
+                },
+            };
             factory(mod);
             mod.FS.mkdir('/lectern');
             m = mod;

@@ -13,7 +13,7 @@ function loadModule() {
     if (wasm === null) {
         wasm = {
             factory: require(path.join(dist, 'lectern-wasm.js')),
-            binary: fs.readFileSync(path.join(dist, 'lectern-wasm.wasm')),
+            compiled: new WebAssembly.Module(fs.readFileSync(path.join(dist, 'lectern-wasm.wasm'))),
         };
     }
     return wasm;
@@ -44,8 +44,8 @@ function readPath(p) {
 }
 
 function nodeEngine(maxMemory) {
-    const { factory, binary } = loadModule();
-    return createEngine({ factory, wasmBinary: binary, kindOf, readPath, maxMemory });
+    const { factory, compiled } = loadModule();
+    return createEngine({ factory, wasm: compiled, kindOf, readPath, maxMemory });
 }
 
 module.exports = { nodeEngine, readPath };
