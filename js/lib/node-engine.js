@@ -9,11 +9,14 @@ const { kindOf } = require('./kinds.js');
 const dist = path.join(__dirname, '..', 'dist');
 let wasm = null;
 
-function loadModule() {
+// The compiled module may come from the thread that started this one: V8
+// then shares its machine code, so that a new worker starts with the
+// optimised code at once.
+function loadModule(compiled) {
     if (wasm === null) {
         wasm = {
             factory: require(path.join(dist, 'lectern-wasm.js')),
-            compiled: new WebAssembly.Module(fs.readFileSync(path.join(dist, 'lectern-wasm.wasm'))),
+            compiled: compiled || new WebAssembly.Module(fs.readFileSync(path.join(dist, 'lectern-wasm.wasm'))),
         };
     }
     return wasm;
@@ -43,9 +46,9 @@ function readPath(p) {
     }
 }
 
-function nodeEngine(maxMemory) {
-    const { factory, compiled } = loadModule();
+function nodeEngine(maxMemory, shared) {
+    const { factory, compiled } = loadModule(shared);
     return createEngine({ factory, wasm: compiled, kindOf, readPath, maxMemory });
 }
 
-module.exports = { nodeEngine, readPath };
+module.exports = { nodeEngine, loadModule, readPath };

@@ -8,6 +8,7 @@
 const os = require('node:os');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
+const { loadModule } = require('./node-engine.js');
 
 const kWorkerFile = path.join(__dirname, 'worker.js');
 
@@ -22,7 +23,8 @@ const stats = { started: 0, replaced: 0, peakMemory: 0 };
 let nextId = 1;
 
 function spawn() {
-    const rec = { worker: new Worker(kWorkerFile), busy: 0, docs: 0, pending: new Map(), retiring: false };
+    const worker = new Worker(kWorkerFile, { workerData: { wasm: loadModule().compiled } });
+    const rec = { worker, busy: 0, docs: 0, pending: new Map(), retiring: false };
     rec.worker.unref();
     rec.worker.on('message', (msg) => settle(rec, msg));
     rec.worker.on('error', (e) => lost(rec, e));
@@ -41,6 +43,7 @@ function send(rec, job) {
 
 function settle(rec, { id, result, memory, docs }) {
     const job = rec.pending.get(id);
+    if (job === undefined) return;  // an answer that came after shutdown()
     rec.pending.delete(id);
     rec.busy -= 1;
     rec.docs = docs;

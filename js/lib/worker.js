@@ -2,11 +2,11 @@
 // A worker thread of the pool: one engine, its calls made one at a time in
 // the order posted, so that each result and last error stay with the thread
 // that made them.
-const { parentPort } = require('node:worker_threads');
+const { parentPort, workerData } = require('node:worker_threads');
 const { nodeEngine } = require('./node-engine.js');
 
 // The pool replaces this whole thread when its module has grown too large.
-const engine = nodeEngine(Infinity);
+const engine = nodeEngine(Infinity, workerData.wasm);
 
 parentPort.on('message', ({ id, call, args }) => {
     const result = engine[call](...args);
