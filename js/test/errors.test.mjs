@@ -170,3 +170,16 @@ describe('bytes', () => {
         assert.equal(await lectern.text(new DataView(big.buffer, 7, pdf.length)), lectern.textSync(sample));
     });
 });
+
+describe('the browser entry point', () => {
+    it('declares the same error classes', async () => {
+        const browser = await import('../browser.mjs');
+        for (const [kind, name] of kinds.KINDS) {
+            const e = new browser[name]('m', 'f', kind);
+            assert.ok(e instanceof browser.LecternError && e instanceof Error, name);
+            assert.equal(e.name, name);
+        }
+        const declared = Object.keys(browser).filter((k) => k.endsWith('Error') && k !== 'LecternError');
+        assert.deepEqual(declared.sort(), kinds.KINDS.map(([, name]) => name).sort());
+    });
+});
