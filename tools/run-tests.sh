@@ -24,6 +24,12 @@ require python3-dask has_module dask.bag
 require python3-distributed has_module distributed
 require python3-tqdm has_module tqdm
 require python3-pandas has_module pandas
+# The JavaScript package (js/): emscripten builds its WebAssembly module,
+# Node runs its tests and Chromium those of the web page.
+require emscripten command -v emcc
+require nodejs command -v node
+require npm command -v npm
+require chromium command -v chromium
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}
@@ -31,3 +37,10 @@ cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 /usr/bin/python3 -m pytest -q python/tests
+
+# The JavaScript package: its WebAssembly module, then its tests against the
+# CLI just built (every function, the pool, the packed tarball, and the web
+# page in headless Chromium).
+cmake --preset wasm
+cmake --build --preset wasm -j "$jobs"
+(cd js && npm ci --no-audit --no-fund --loglevel=error && LECTERN_CLI=../build/lectern node --test test/)

@@ -195,7 +195,13 @@ function createEngine({ factory, wasm, kindOf, readPath, maxMemory = Infinity })
         };
     }
 
+    /** lectern_cleanup(): drops the library's kept document and text. */
+    function release() {
+        if (m !== null) m._lectern_cleanup();
+    }
+
     return {
+        release,
         run: guarded(run), open: guarded(open), runDoc: guarded(runDoc), close: guarded(close), memory,
         get openDocuments() { return docs.size; },
         get instances() { return instances; },
