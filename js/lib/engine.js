@@ -95,6 +95,13 @@ function createEngine({ factory, wasm, kindOf, readPath, maxMemory = Infinity })
         return { display: src.display };
     }
 
+    function extractAll(name, display, read) {
+        return withString(name, (p) => {
+            const t = m._lectern_extract_all(p);
+            return t ? { ok: true, value: read(t) } : lastError('lectern_extract_all', name, display);
+        });
+    }
+
     // The calls on a file already placed under name.
     const calls = {
         count(name, display) {
@@ -103,13 +110,9 @@ function createEngine({ factory, wasm, kindOf, readPath, maxMemory = Infinity })
                 return n < 0 ? lastError('lectern_page_count', name, display) : { ok: true, value: n };
             });
         },
-        text(name, display, _, read = readString) {
-            return withString(name, (p) => {
-                const t = m._lectern_extract_all(p);
-                return t ? { ok: true, value: read(t) } : lastError('lectern_extract_all', name, display);
-            });
-        },
-        textBytes(name, display) { return calls.text(name, display, undefined, readBytes); },
+        text(name, display) { return extractAll(name, display, readString); },
+        // The text's UTF-8 bytes as the library gives them (for the tests).
+        textBytes(name, display) { return extractAll(name, display, readBytes); },
         page(name, display, n) {
             return withString(name, (p) => {
                 const t = m._lectern_extract_page(p, n);
