@@ -19,6 +19,9 @@
 // All JavaScript runs on that Node when it is there, else on this one.
 // In-process times are the fastest of --runs calls after a first one; "one
 // process per file" is the fastest of --spawns runs of a whole process.
+// "wasm call" is the package's call giving the text's UTF-8 bytes, "pkg
+// in-proc" textSync, which also makes the string; both load the file afresh
+// each time, as the native loop (bench/text_loop.c) does.
 // Machines here are noisy: compare ratios of one run; --cpu pins every
 // process to one CPU.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -96,6 +99,7 @@ for (const file of files) {
         file: path.basename(file), kb: statSync(file).size / 1024,
         cli_ms: fastestSpawn(cli, ['text', file]), cli_kb: peakKb(cli, ['text', file]),
         native_ms: native.min_ms, lectern: js('lectern', file),
+        bytes_ms: JSON.parse(run(node, [child, 'lectern-bytes', file, String(runs + 1)])).min_ms,
     };
     for (const o of others) row[o] = js(o, file);
     rows.push(row);
@@ -105,12 +109,12 @@ process.stderr.write('\n');
 
 const f1 = (x) => x.toFixed(1);
 const mb = (kb) => (kb / 1024).toFixed(1);
-const head = ['file', 'KiB', 'CLI ms', 'CLI MB', 'C in-proc ms', 'wasm in-proc ms', 'wasm/C',
+const head = ['file', 'KiB', 'CLI ms', 'CLI MB', 'C in-proc ms', 'wasm call ms', 'pkg in-proc ms', 'pkg/C',
     'pkg proc ms', 'pkg MB', ...others.flatMap((o) => [`${o} proc ms`, `${o} MB`, `${o} in-proc ms`])];
 console.log(`Node ${run(node, ['--version']).trim()}, ${runs} in-process runs, ${spawns} spawns${opt.cpu ? `, CPU ${opt.cpu}` : ''}\n`);
 console.log(`| ${head.join(' | ')} |\n|${head.map(() => '---').join('|')}|`);
 for (const r of rows) {
-    const cells = [r.file, r.kb.toFixed(0), f1(r.cli_ms), mb(r.cli_kb), f1(r.native_ms), f1(r.lectern.inproc_ms),
+    const cells = [r.file, r.kb.toFixed(0), f1(r.cli_ms), mb(r.cli_kb), f1(r.native_ms), f1(r.bytes_ms), f1(r.lectern.inproc_ms),
         (r.lectern.inproc_ms / r.native_ms).toFixed(2), f1(r.lectern.proc_ms), mb(r.lectern.proc_kb),
         ...others.flatMap((o) => [f1(r[o].proc_ms), mb(r[o].proc_kb), f1(r[o].inproc_ms)])];
     console.log(`| ${cells.join(' | ')} |`);
@@ -120,7 +124,8 @@ const geo = (xs) => Math.exp(xs.reduce((s, x) => s + Math.log(x), 0) / xs.length
 const large = rows.filter((r) => r.file.endsWith('-L.pdf'));
 console.log('\nGeometric means (all files; the large documents alone in brackets):');
 for (const [label, f] of [
-    ['package in-process / native library in-process', (r) => r.lectern.inproc_ms / r.native_ms],
+    ['module call (the text as UTF-8 bytes) / native library in-process', (r) => r.bytes_ms / r.native_ms],
+    ['package in-process (textSync) / native library in-process', (r) => r.lectern.inproc_ms / r.native_ms],
     ['package, one process per file / CLI', (r) => r.lectern.proc_ms / r.cli_ms],
     ['package peak memory / CLI', (r) => r.lectern.proc_kb / r.cli_kb],
     ...others.flatMap((o) => [

@@ -4,7 +4,8 @@
 // process's peak resident size, as one JSON line.
 //
 //   node js_bench_child.mjs ENGINE FILE RUNS [DEPS_DIR]
-// ENGINE: lectern (the package, js/), pdf-parse or pdfjs-dist (from DEPS_DIR).
+// ENGINE: lectern (the package, js/), lectern-bytes (its call without the
+// string made of the text), pdf-parse or pdfjs-dist (from DEPS_DIR).
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -15,14 +16,16 @@ const runs = Number(runsArg);
 const top = path.join(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 async function extractor() {
-    if (engine === 'lectern') {
+    if (engine === 'lectern' || engine === 'lectern-bytes') {
         // The package's textSync, with the library's kept document dropped
-        // before each call, so that each call loads the file afresh.
+        // before each call, so that each call loads the file afresh; or the
+        // same call giving the text's UTF-8 bytes, without making a string.
         const { nodeEngine } = createRequire(import.meta.url)(path.join(top, 'js', 'lib', 'node-engine.js'));
         const e = nodeEngine(Infinity);
+        const op = engine === 'lectern' ? 'text' : 'textBytes';
         return async () => {
             e.release();
-            const r = e.run('text', { path: file, display: file });
+            const r = e.run(op, { path: file, display: file });
             if (!r.ok) throw new Error(r.error.message);
             return r.value;
         };
