@@ -26,7 +26,11 @@ function bytes(view, copy) {
  * module's file system.
  */
 function toSource(src, copy = true) {
-    if (typeof src === 'string') return { path: src, display: src };
+    if (typeof src === 'string') {
+        // As Node's fs does: no file has such a name, and C would cut it.
+        if (src.includes('\0')) throw new TypeError('a path must not contain a NUL character');
+        return { path: src, display: src };
+    }
     if (src instanceof URL) {
         if (src.protocol !== 'file:') throw new TypeError(`only file: URLs can be read, not ${src.protocol}`);
         const p = fileURLToPath(src);

@@ -121,7 +121,8 @@ describe('failures', () => {
 });
 
 describe('arguments of the wrong type', () => {
-    const badSources = [undefined, null, 42, {}, [1, 2], new URL('https://example.org/a.pdf'), Symbol('s')];
+    const badSources = [undefined, null, 42, {}, [1, 2], new URL('https://example.org/a.pdf'), Symbol('s'),
+        `${sample}\0.pdf`];
     it('a source that is no path and no bytes is a TypeError', async () => {
         for (const src of badSources) {
             assert.throws(() => lectern.textSync(src), TypeError);
