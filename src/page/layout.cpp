@@ -2,7 +2,6 @@
 // the gap to the previous glyph calls for.
 #include "page/layout.h"
 
-#include <bit>
 #include <cstring>
 
 #include "page/glyph_memo.h"
@@ -59,10 +58,10 @@ void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     r->memo = memo_for(&ctx->memo, *font);
     run_setup& kept = ctx->memo.setup;
     kept.font_index = font == &ctx->font ? ctx->font_index : -1;
-    kept.size_bits = std::bit_cast<std::uint64_t>(ctx->font_size);
-    kept.scale_x_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_x);
-    kept.scale_y_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
-    kept.tz_bits = std::bit_cast<std::uint64_t>(ctx->tz_scale);
+    kept.size_bits = double_bits(ctx->font_size);
+    kept.scale_x_bits = double_bits(ctx->tm_scale_x);
+    kept.scale_y_bits = double_bits(ctx->tm_scale_y);
+    kept.tz_bits = double_bits(ctx->tz_scale);
     kept.rule = r->rule;
     kept.adjust = r->adjust;
     kept.memo = r->memo;
