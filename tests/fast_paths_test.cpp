@@ -288,6 +288,56 @@ TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     }
 }
 
+// Arrays that place each glyph, "(F)-33(l)-44" or "<0B>2<0D>-3", are read
+// pair by pair: long runs of such pairs, broken by every other element and
+// by numbers that are no plain integer, on pages whose text grows past its
+// first blocks, must give the text and position of element-by-element
+// reading.
+TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
+    const char* const glyphs[] = {"(a)", "(b)", "(z)", "(A)", "(B)", "( )", "(\xe9)", "(\x01)", "<41>", "<61>",
+                                  "<e9>", "<E9>", "<ff>", "<00>", "<4g>", "(\\)", "())", "(()", "(ab)", "<4142>"};
+    const char* const numbers[] = {"-33", "2", "0", "-0", "-1200", "-999999999", "1000000000", "-4000", "250",
+                                   "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N"};
+    std::mt19937 rng(47);
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string content = "[";
+        const int n = static_cast<int>(rng() % 60);
+        for (int k = 0; k < n; ++k) {
+            // Mostly well-formed pairs, now and then anything.
+            const bool odd = rng() % 8 == 0;
+            content += glyphs[odd ? rng() % (sizeof glyphs / sizeof *glyphs) : rng() % 13];
+            content += numbers[odd ? rng() % (sizeof numbers / sizeof *numbers) : rng() % 9];
+        }
+        if (rng() % 8) content += "]";
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        const double font_size = (rng() % 3) ? 12 : (rng() % 2 ? 0.5 : 1e300);
+        const double scale = (trial % 3) * 2.0, tz = (trial % 4) * 0.5, dy = (rng() % 3) ? 0 : 14;
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            select_font(c, font);
+            c.font_size = font_size;
+            c.tm_scale_x = scale;
+            c.tz_scale = tz;
+            c.y -= dy;
+        }
+        interp_content_full(fast.ctx.get(), bytes(content), size(content));
+        strbuf scratch;
+        const std::int64_t rest = test::plain_run_array(plain.ctx.get(), &scratch, bytes(content), size(content), 1);
+        strbuf_free(&scratch);
+        if (rest < size(content)) interp_content_full(plain.ctx.get(), bytes(content) + rest, size(content) - rest);
+        ASSERT_EQ(fast.text(), plain.text()) << content;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << content;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << content;
+        if (!std::isfinite(fast.ctx->x))
+            for (text_page* p : {&fast, &plain}) p->ctx->x = p->ctx->prev_end = 0;
+    }
+    EXPECT_GT(fast.text().size(), std::size_t{1} << 16);
+}
+
 // Strings before Tj and the quote operators: read in place or into the
 // operand buffer, they must show what the plain readers give.
 TEST(FastGlyphs, StringOperandsMatchPlainReading) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "page/interp_run.h"
 #include "page/glyph_run.h"
@@ -114,6 +115,76 @@ constexpr auto kArrayByte = [] {
     return t;
 }();
 
+// The integer at j when it is one ("-19" or "7", at most nine digits, then a
+// byte that is neither digit nor dot; len - j >= 11): its value as
+// parse_number_from gives it, and the position after it; else false.
+inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std::int64_t* end) {
+    const bool neg = p[j] == '-';
+    std::int64_t k = j + neg;
+    std::uint32_t whole = 0;
+    const std::int64_t first = k;
+    while (k - first < 9 && is_digit(p[k])) whole = whole * 10 + (p[k++] - '0');
+    if (k == first || is_digit(p[k]) || p[k] == '.') return false;
+    const double d = static_cast<double>(whole);
+    *v = neg ? -d : d;
+    *end = k;
+    return true;
+}
+
+// The code of a one-glyph element at j, "(c)" with c plain or "<hh>"
+// (len - j >= 4), and the position after it; else -1.
+inline std::int64_t one_glyph_at(const std::uint8_t* p, std::int64_t j, std::uint8_t* code) {
+    if (p[j] == '(') {
+        const std::uint8_t c = p[j + 1];
+        if (p[j + 2] != ')' || c == ')' || c == '(' || c == '\\') return -1;
+        *code = c;
+        return j + 3;
+    }
+    if (p[j] != '<' || p[j + 3] != '>') return -1;
+    const int a = kHexValue[p[j + 1]], b = kHexValue[p[j + 2]];
+    if ((a | b) < 0) return -1;
+    *code = static_cast<std::uint8_t>(a * 16 + b);
+    return j + 4;
+}
+
+// Arrays that place each glyph of a one-byte font, "(F)-33(l)-44" or
+// "<0B>2<0D>-3", read pair by pair from j (just after a glyph shown by the
+// general loop, so the run has placed a glyph on this baseline) while the
+// codes are in the memo: each glyph placed and each adjustment made as the
+// general loop does, with the room for a pair checked once. Returns where
+// the general loop goes on.
+std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std::uint8_t* p, std::int64_t len,
+                             std::int64_t j) {
+    // A pair writes at most a glyph's eight bytes and two runs of spaces
+    // (eight bytes each), and a NUL.
+    constexpr std::uint64_t kPairRoom = 32;
+    const glyph_memo_font* const memo = r.memo;
+    const double size = r.size, scale_x = r.scale_x, tz = r.tz;
+    const bool stretched = tz > kMinHorizontalScaling;
+    const std::int64_t from = j;
+    // 16: an integer of nine digits, its sign and the byte after it, then a
+    // glyph's four bytes.
+    while (len - j >= 16 && out.data && out.cap - out.len > kPairRoom) {
+        double v;
+        if (!plain_integer(p, j, &v, &j)) break;
+        // The adjustment is made whatever follows: the general loop would
+        // make it the same way.
+        glyph_run_adjust_at(&r, at, out, v);
+        std::uint8_t code;
+        const std::int64_t next = one_glyph_at(p, j, &code);
+        if (next < 0 || memo->text_len[code] == kMemoUnknown) break;
+        double a = memo->width[code] * size;
+        a = scaled_by(a, scale_x);
+        if (stretched) a *= tz;
+        place(at, &out, r.rule, a);
+        std::memcpy(out.data + out.len, memo->text[code], 8);
+        out.len += memo->text_len[code];
+        j = next;
+    }
+    if (j != from) out.data[out.len] = '\0';
+    return j;
+}
+
 // An array shown with a font: the strings and adjustments go through one
 // glyph run, whose position and text stay in locals for the whole array,
 // and plain literal and hex strings are shown from the content itself,
@@ -135,6 +206,7 @@ constexpr auto kArrayByte = [] {
             // One plain byte: the element of an array that places each glyph.
             glyph_run_show_at(&r, at, out, p + j + 1, 1);
             j += 3;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (kind == array_byte::angle && len - j >= 4 && p[j + 3] == '>' &&
                    (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
             // One byte in hex, likewise. (A two-byte font reads no code from
@@ -142,6 +214,7 @@ constexpr auto kArrayByte = [] {
             const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]), 0};
             glyph_run_show_at(&r, at, out, bytes, 1);
             j += 4;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (std::uint8_t bytes[2];
                    kind == array_byte::angle && len - j >= 6 && p[j + 5] == '>' && two_hex_bytes(p + j + 1, bytes)) {
             // Two bytes in hex: two glyphs, or one of a two-byte font.
