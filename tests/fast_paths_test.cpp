@@ -294,8 +294,13 @@ TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
 // first blocks, must give the text and position of element-by-element
 // reading.
 TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
+    // One glyph, words, hex runs, up to the longest string read pair by
+    // pair (16 bytes) and past it; escapes and broken strings.
     const char* const glyphs[] = {"(a)", "(b)", "(z)", "(A)", "(B)", "( )", "(\xe9)", "(\x01)", "<41>", "<61>",
-                                  "<e9>", "<E9>", "<ff>", "<00>", "<4g>", "(\\)", "())", "(()", "(ab)", "<4142>"};
+                                  "<e9>", "<E9>", "<ff>", "(Notes)", "(ab)", "<4142>", "<0203e9>",
+                                  "(abcdefghijklmnop)", "(abcdefghijklmnopq)", "<000102030405060708090a0b0c0d0e0f>",
+                                  "<000102030405060708090a0b0c0d0e0f10>", "(fi\xe9 x)", "<00>", "<4g>", "(\\)", "())",
+                                  "(()", "()", "<>", "<414>", "<41 42>", "(a\\)b)", "(a(b)c)", "(a\\\\b)"};
     const char* const numbers[] = {"-33", "2", "0", "-0", "-1200", "-999999999", "1000000000", "-4000", "250",
                                    "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N"};
     std::mt19937 rng(47);
@@ -308,7 +313,7 @@ TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
         for (int k = 0; k < n; ++k) {
             // Mostly well-formed pairs, now and then anything.
             const bool odd = rng() % 8 == 0;
-            content += glyphs[odd ? rng() % (sizeof glyphs / sizeof *glyphs) : rng() % 13];
+            content += glyphs[rng() % (sizeof glyphs / sizeof *glyphs)];
             content += numbers[odd ? rng() % (sizeof numbers / sizeof *numbers) : rng() % 9];
         }
         if (rng() % 8) content += "]";

@@ -131,54 +131,103 @@ inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std:
     return true;
 }
 
-// The code of a one-glyph element at j, "(c)" with c plain or "<hh>"
-// (len - j >= 4), and the position after it; else -1.
-inline std::int64_t one_glyph_at(const std::uint8_t* p, std::int64_t j, std::uint8_t* code) {
+// At most this many codes are read from one string by run_glyph_pairs.
+inline constexpr int kPairStringBytes = 16;
+
+// A short plain string at j, "(...)" holding no "(", ")" or backslash, or
+// "<...>" of hex digit pairs only, of 1 to kPairStringBytes bytes (all
+// readable: len - j > 2 * kPairStringBytes + 1): its bytes (in the content,
+// or decoded into hex) and their count, and the position after it; else -1.
+inline std::int64_t short_string_at(const std::uint8_t* p, std::int64_t j, std::uint8_t* hex, const std::uint8_t** s,
+                                    int* n) {
     if (p[j] == '(') {
-        const std::uint8_t c = p[j + 1];
-        if (p[j + 2] != ')' || c == ')' || c == '(' || c == '\\') return -1;
-        *code = c;
-        return j + 3;
+        int m = 0;
+        while (m < kPairStringBytes) {
+            const std::uint8_t c = p[j + 1 + m];
+            if (c == ')') break;
+            if (c == '(' || c == '\\') return -1;
+            ++m;
+        }
+        if (m == 0 || p[j + 1 + m] != ')') return -1;
+        *s = p + j + 1;
+        *n = m;
+        return j + m + 2;
     }
-    if (p[j] != '<' || p[j + 3] != '>') return -1;
-    const int a = kHexValue[p[j + 1]], b = kHexValue[p[j + 2]];
-    if ((a | b) < 0) return -1;
-    *code = static_cast<std::uint8_t>(a * 16 + b);
-    return j + 4;
+    if (p[j] != '<') return -1;
+    int m = 0;
+    std::int64_t k = j + 1;
+    while (m < kPairStringBytes) {
+        const int a = kHexValue[p[k]], b = kHexValue[p[k + 1]];
+        if ((a | b) < 0) break;
+        hex[m++] = static_cast<std::uint8_t>(a * 16 + b);
+        k += 2;
+    }
+    if (m == 0 || p[k] != '>') return -1;
+    *s = hex;
+    *n = m;
+    return k + 1;
 }
 
 // Arrays that place each glyph of a one-byte font, "(F)-33(l)-44" or
-// "<0B>2<0D>-3", read pair by pair from j (just after a glyph shown by the
-// general loop, so the run has placed a glyph on this baseline) while the
-// codes are in the memo: each glyph placed and each adjustment made as the
-// general loop does, with the room for a pair checked once. Returns where
-// the general loop goes on.
+// "<0B>2<0D>-3", or each word, "(Notes)-375(from)", read pair by pair from j
+// (just after a string shown by the general loop, so the run has placed a
+// glyph on this baseline) while the codes are in the memo: each glyph
+// placed and each adjustment made as the general loop does, with the room
+// for a pair checked once. Returns where the general loop goes on.
 std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std::uint8_t* p, std::int64_t len,
                              std::int64_t j) {
-    // A pair writes at most a glyph's eight bytes and two runs of spaces
-    // (eight bytes each), and a NUL.
-    constexpr std::uint64_t kPairRoom = 32;
+    // A pair writes at most each glyph's eight bytes, two runs of spaces
+    // (eight bytes each) and a NUL.
+    constexpr std::uint64_t kPairRoom = 8 * kPairStringBytes + 24;
     const glyph_memo_font* const memo = r.memo;
     const double size = r.size, scale_x = r.scale_x, tz = r.tz;
     const bool stretched = tz > kMinHorizontalScaling;
     const std::int64_t from = j;
-    // 16: an integer of nine digits, its sign and the byte after it, then a
-    // glyph's four bytes.
-    while (len - j >= 16 && out.data && out.cap - out.len > kPairRoom) {
+    // An integer of nine digits, its sign and the byte after it, then the
+    // longest string read here.
+    while (len - j >= 12 + 2 * kPairStringBytes + 2 && out.data && out.cap - out.len > kPairRoom) {
         double v;
         if (!plain_integer(p, j, &v, &j)) break;
         // The adjustment is made whatever follows: the general loop would
         // make it the same way.
         glyph_run_adjust_at(&r, at, out, v);
-        std::uint8_t code;
-        const std::int64_t next = one_glyph_at(p, j, &code);
-        if (next < 0 || memo->text_len[code] == kMemoUnknown) break;
-        double a = memo->width[code] * size;
-        a = scaled_by(a, scale_x);
-        if (stretched) a *= tz;
-        place(at, &out, r.rule, a);
-        std::memcpy(out.data + out.len, memo->text[code], 8);
-        out.len += memo->text_len[code];
+        if (p[j] == '(' && p[j + 2] == ')' && p[j + 1] != ')' && p[j + 1] != '(' && p[j + 1] != '\\') {
+            // One glyph, the most common element of such arrays.
+            const std::uint8_t code = p[j + 1];
+            if (memo->text_len[code] == kMemoUnknown) break;
+            double a = memo->width[code] * size;
+            a = scaled_by(a, scale_x);
+            if (stretched) a *= tz;
+            place(at, &out, r.rule, a);
+            std::memcpy(out.data + out.len, memo->text[code], 8);
+            out.len += memo->text_len[code];
+            j += 3;
+            continue;
+        }
+        std::uint8_t hex[kPairStringBytes];
+        const std::uint8_t* s;
+        int n;
+        const std::int64_t next = short_string_at(p, j, hex, &s, &n);
+        if (next < 0) break;
+        bool known = true;
+        for (int k = 0; k < n; ++k) known &= memo->text_len[s[k]] != kMemoUnknown;
+        if (!known) break;
+        for (int k = 0; k < n; ++k) {
+            const std::uint8_t code = s[k];
+            double a = memo->width[code] * size;
+            a = scaled_by(a, scale_x);
+            if (stretched) a *= tz;
+            if (k == 0) {
+                place(at, &out, r.rule, a);
+            } else {
+                // As glyph_run_show_with: no line change or gap after the
+                // first glyph of a string.
+                at.prev_end = at.x + a;
+                at.x += a;
+            }
+            std::memcpy(out.data + out.len, memo->text[code], 8);
+            out.len += memo->text_len[code];
+        }
         j = next;
     }
     if (j != from) out.data[out.len] = '\0';
@@ -220,6 +269,7 @@ std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std
             // Two bytes in hex: two glyphs, or one of a two-byte font.
             glyph_run_show_at(&r, at, out, bytes, 2);
             j += 6;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
@@ -230,6 +280,7 @@ std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std
                 else
                     glyph_run_show_at(&r, at, out, hex, hex_n);
                 j = close + 1;
+                if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
             } else {
                 j = read_string(p, len, j, run->scratch);
                 glyph_run_show_at(&r, at, out, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
