@@ -417,7 +417,15 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
                                   "1 0 Td| <0031> Tj|\n2.25 0 Td| <0032> Tj|\n-3 0 Td| <0033> Tj|\n4 5 Td| <0034> Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Tdx| <0032> Tj|  3 0 Td| <0033> Tj| 4 (x) Td| <0031> Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Tj| <0032> Tj| 7 0 Td|\t<0033>\rTj|\f8 -1 Td| <0034> Tj",
-                                  "1 0 Td| <0031> Tj| 1 2 3 Td| <0032> Tj| 5 Td| <0033> Tj|\n1.5.5 0 Td| <0034> Tj"};
+                                  "1 0 Td| <0031> Tj| 1 2 3 Td| <0032> Tj| 5 Td| <0033> Tj|\n1.5.5 0 Td| <0034> Tj",
+                                  // Long runs of glyphs placed one by one, ended every way.
+                                  "2.5 0 Td| <0031> Tj| 7.25 0 Td| <0032> Tj| 0 -14 Td| <0033> Tj| 0.0001 0 Td| <0034> Tj| "
+                                  "11.9365692 0 Td| <0031> Tj| 3 0.5 Td| <0052> Tj| -2 0 Td| <0031> Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5 0 Td",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <00e9> Tj| 4 0 Td| <0034>",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <31> Tj"};
     std::mt19937 rng(47);
     for (int trial = 0; trial < 4000; ++trial) {
         text_page whole, apart;

@@ -384,6 +384,46 @@ bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::u
            (len - k == 2 || kByteClass[p[k + 2]] != byte_class::letter);
 }
 
+// run_glyph_moves once a Tj has opened the glyph run, j after that Tj: the
+// same "x y Td <hhhh> Tj" steps, Td as op_next_line_at and Tj as op_show do
+// them with the run open, the position, text and line start in locals
+// between the glyphs. Returns where the loop goes on.
+[[gnu::noinline]] std::int64_t open_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                              std::int64_t j) {
+    const glyph_run& r = run->glyphs;
+    pen at = run->at;
+    strbuf out = run->out;
+    double line_x = ctx->line_x, line_y = ctx->line_y;
+    const double scale_x = ctx->tm_scale_x, scale_y = ctx->tm_scale_y;
+    for (;;) {
+        bool numbers = true;
+        for (int k = 0; k < 2 && numbers; ++k) {
+            numbers = len - j >= 2 && is_pdf_ws(p[j]) && kByteClass[p[j + 1]] == byte_class::number;
+            if (numbers) j = read_number(run, p, len, j + 1);
+        }
+        if (!numbers || len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) break;
+        j += 3;
+        const double tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
+        const double ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
+        run->count = 0;
+        line_x += scaled_by(tx, scale_x);
+        line_y += scaled_by(ty, scale_y);
+        at.x = line_x;
+        at.y = line_y;
+        if (len - j < 10 || !is_pdf_ws(p[j]) || p[j + 1] != '<' || p[j + 6] != '>' || !is_pdf_ws(p[j + 7]) ||
+            !operator_at(p, len, j + 8, 'j') || !two_hex_bytes(p + j + 2, run->hex))
+            break;
+        // The operand and str stay as the opening op_show left them: empty.
+        glyph_run_show_at(&r, at, out, run->hex, 2);
+        j += 10;
+    }
+    ctx->line_x = line_x;
+    ctx->line_y = line_y;
+    run->at = at;
+    run->out = out;
+    return j;
+}
+
 // Td, its operands just read, with j after it. Pages that place glyphs one
 // by one are mostly "x y Td <hhhh> Tj" again and again: as long as that
 // goes on, one byte of whitespace between the tokens, it is read here
@@ -400,6 +440,7 @@ std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t*
         run->operand_len = 2;
         op_show(ctx, run);
         j += 10;
+        if (run->glyphs_open) return open_glyph_moves(ctx, run, p, len, j);
         // The next " x y Td"; a token read so far stays read, and the loop
         // takes over from there.
         for (int k = 0; k < 2; ++k) {
