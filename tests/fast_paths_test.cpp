@@ -97,6 +97,36 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
     expect_same_number("12", 9);
 }
 
+// Fractions kept by their digits give what reading them afresh gives, the
+// second time and every later time: signs, leading and trailing zeros,
+// every length of fraction up to the eight bytes read at once and past it,
+// whatever byte follows, and more distinct numbers than the memo holds.
+TEST(FastNumber, MemoMatchesDigitByDigitSum) {
+    std::vector<std::string> numbers = {"15.1115417", "-15.1115417", "+15.1115417", "015.1115417", "15.11154170",
+                                        "15.111541", "15.1115417123", "0.5", "-0.0", "0.0", "-0.", "0.", "5.",
+                                        "123456789.5", "1234567890.5", "1.2.3", "7.25", "-.5", ".5", "9.9999999"};
+    std::mt19937 rng(59);
+    for (int k = 0; k < 3000; ++k) {
+        std::string s = rng() % 4 ? "" : (rng() % 2 ? "-" : "+");
+        s += std::to_string(rng() % (k % 3 ? 100 : 1000000000));
+        s += ".";
+        for (int d = static_cast<int>(rng() % 10); d > 0; --d) s += static_cast<char>('0' + rng() % 10);
+        numbers.push_back(s);
+    }
+    const std::string tails[] = {" 0 Td", "\n", ")", "/", "e5", "5", ".", std::string(1, '\0'), "\xb0"};
+    interp_run run;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            const std::string in = numbers[(k * 7 + round) % numbers.size()] + tails[k % 9] + std::string(40, ' ');
+            std::int64_t memo_pos = 0, plain_pos = 0;
+            const double memo = parse_number_memo(&run.fractions, bytes(in), size(in), 0, &memo_pos);
+            const double plain = test::plain_parse_double(bytes(in), size(in), &plain_pos);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(memo), std::bit_cast<std::uint64_t>(plain)) << '"' << in << '"';
+            ASSERT_EQ(memo_pos, plain_pos) << '"' << in << '"';
+        }
+    }
+}
+
 // The word-at-a-time search for "(", ")" and backslash against a byte loop:
 // their neighbours and their values with the high bit set must not match.
 TEST(FastStrings, SpecialBytesFoundAsByByte) {

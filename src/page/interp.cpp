@@ -378,6 +378,20 @@ std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t le
     return further(q, i + 1);
 }
 
+// read_number, with the run's memo for fractions away from the end, and a
+// lone digit (the "0" of "x 0 Td") read at once.
+std::int64_t read_number_memo(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    if (len - i < kFractionMemoRoom || (is_digit(p[i]) && !is_digit(p[i + 1]) && p[i + 1] != '.'))
+        return read_number(run, p, len, i);
+    std::int64_t q = i;
+    const double v = parse_number_memo(&run->fractions, p, len, i, &q);
+    if (run->count == kMaxOperands)
+        run->count = 0;  // the overflowing number is lost with the others
+    else
+        run->nums[run->count++] = v;
+    return further(q, i + 1);
+}
+
 // Whether "Td" or "Tj" (second letter second) stands at k as a whole operator.
 bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::uint8_t second) {
     return len - k >= 2 && p[k] == 'T' && p[k + 1] == second &&
@@ -399,7 +413,7 @@ bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::u
         bool numbers = true;
         for (int k = 0; k < 2 && numbers; ++k) {
             numbers = len - j >= 2 && is_pdf_ws(p[j]) && kByteClass[p[j + 1]] == byte_class::number;
-            if (numbers) j = read_number(run, p, len, j + 1);
+            if (numbers) j = read_number_memo(run, p, len, j + 1);
         }
         if (!numbers || len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) break;
         j += 3;
