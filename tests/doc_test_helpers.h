@@ -6,8 +6,8 @@
 
 #include "api/error.h"
 #include "doc/document.h"
-#include "doc/load.h"
 #include "doc/lookup.h"
+#include "load/load.h"
 #include "pdf_builder.h"
 
 namespace lectern::test {

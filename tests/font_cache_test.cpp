@@ -12,8 +12,8 @@
 #include "api/extract.h"
 #include "api/loaded_doc.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "pdf_builder.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "doc/load.h"
 #include "doc/lookup.h"
 #include "font_fixture.h"
 #include "lectern.h"
+#include "load/load.h"
 #include "page/extract.h"
 
 namespace lectern {

@@ -10,8 +10,8 @@
 #include "api/kept_doc.h"
 #include "api/result.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "syntax/buffers.h"
 
 namespace lectern {

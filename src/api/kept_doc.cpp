@@ -4,8 +4,8 @@
 
 #include "api/error.h"
 #include "api/loaded_doc.h"
-#include "doc/file_read.h"
-#include "doc/load.h"
+#include "load/load.h"
+#include "load/read_file.h"
 
 namespace lectern {
 namespace {

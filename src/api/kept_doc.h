@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doc/document.h"
-#include "page/font_cache.h"
+#include "page/accel/font_cache.h"
 
 namespace lectern {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "doc/document.h"
-#include "doc/load.h"
+#include "load/load.h"
 
 namespace lectern {
 

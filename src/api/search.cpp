@@ -10,8 +10,8 @@
 #include "api/error.h"
 #include "api/kept_doc.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "syntax/bytes.h"
 
 namespace lectern {

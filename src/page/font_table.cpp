@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "doc/lookup.h"
-#include "page/font_cache.h"
+#include "page/accel/font_cache.h"
 #include "page/page_ctx.h"
 #include "syntax/bytes.h"
 #include "syntax/name_refs.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "doc/lookup.h"
+#include "page/accel/xobject_names.h"
 #include "page/content.h"
 #include "page/dict_read.h"
 #include "page/interp.h"
-#include "page/xobject_names.h"
 #include "syntax/bytes.h"
 #include "syntax/name_refs.h"
 #include "syntax/scan.h"

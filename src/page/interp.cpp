@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "page/accel/glyph_run.h"
 #include "page/interp_run.h"
-#include "page/glyph_run.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "page/glyph_run.h"
+#include "page/accel/glyph_run.h"
 #include "page/page_ctx.h"
 #include "syntax/buffers.h"
 

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstring>
 
-#include "page/glyph_memo.h"
-#include "page/glyph_run.h"
+#include "page/accel/glyph_memo.h"
+#include "page/accel/glyph_run.h"
 #include "page/text_space.h"
 
 namespace lectern {

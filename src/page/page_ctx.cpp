@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "page/accel/xobject_names.h"
 #include "page/extract.h"
-#include "page/xobject_names.h"
 
 namespace lectern {
 

@@ -6,8 +6,8 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
-#include "page/barren_fonts.h"
-#include "page/glyph_memo.h"
+#include "page/accel/barren_fonts.h"
+#include "page/accel/glyph_memo.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 

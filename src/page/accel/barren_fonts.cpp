@@ -1,4 +1,4 @@
-#include "page/barren_fonts.h"
+#include "page/accel/barren_fonts.h"
 
 #include <cstdlib>
 

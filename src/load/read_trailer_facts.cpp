@@ -2,7 +2,7 @@
 // read along the chain of cross-reference sections that starts at the last
 // startxref. The sections' entries are never read: objects are found by
 // scanning.
-#include "doc/load_steps.h"
+#include "load/steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

@@ -1,11 +1,11 @@
 // doc_load: the file is read whole, its objects are found by scanning,
 // and the page list is built. Every failure sets the last-error text and
 // leaves nothing to release.
-#include "doc/load.h"
+#include "load/load.h"
 
 #include "api/error.h"
-#include "doc/file_read.h"
-#include "doc/load_steps.h"
+#include "load/read_file.h"
+#include "load/steps.h"
 
 namespace lectern {
 

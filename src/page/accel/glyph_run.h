@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "fonts/font_info.h"
-#include "page/glyph_memo.h"
+#include "page/accel/glyph_memo.h"
 #include "page/page_ctx.h"
 #include "page/text_space.h"
 #include "syntax/buffers.h"

@@ -1,11 +1,11 @@
-#include "page/xobject_names.h"
+#include "page/accel/xobject_names.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "doc/lookup.h"
+#include "page/accel/font_cache.h"
 #include "page/dict_read.h"
-#include "page/font_cache.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

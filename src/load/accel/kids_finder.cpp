@@ -1,4 +1,4 @@
-#include "doc/kids_finder.h"
+#include "load/accel/kids_finder.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "doc/document.h"
-#include "doc/file_hits.h"
+#include "load/accel/hits.h"
 
 namespace lectern {
 

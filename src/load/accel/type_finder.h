@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "doc/document.h"
-#include "doc/span_groups.h"
-#include "doc/string_closes.h"
+#include "load/accel/span_groups.h"
+#include "load/accel/string_closes.h"
 
 namespace lectern {
 

@@ -1,10 +1,10 @@
-#include "doc/stream_keyword_finder.h"
+#include "load/accel/stream_keyword_finder.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-#include "doc/plain_runs.h"
+#include "load/accel/plain_runs.h"
 #include "syntax/scan.h"
 
 namespace lectern {

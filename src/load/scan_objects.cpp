@@ -1,7 +1,7 @@
 // The header scan: every "obj" keyword preceded by "<number> <generation>"
 // becomes an entry. Cross-reference tables are never used to find objects.
-#include "doc/load_steps.h"
-#include "doc/stream_keyword_finder.h"
+#include "load/accel/stream_keyword_finder.h"
+#include "load/steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

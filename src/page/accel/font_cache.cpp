@@ -1,7 +1,7 @@
 // The fonts of one call, looked up by their entry in the object index, and
 // the Font and XObject rows of its resource dictionaries, by where the
 // dictionary lies.
-#include "page/font_cache.h"
+#include "page/accel/font_cache.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "doc/file_read.h"
+#include "load/read_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "doc/type_finder.h"
+#include "load/accel/type_finder.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doc/obj_type.h"
-#include "doc/plain_runs.h"
+#include "load/accel/plain_runs.h"
 #include "syntax/bytes.h"
 
 namespace lectern {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "doc/document.h"
-#include "doc/span_groups.h"
+#include "load/accel/span_groups.h"
 
 namespace lectern {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "doc/load_steps.h"
+#include "load/steps.h"
 
 namespace lectern {
 namespace {

@@ -3,8 +3,8 @@
 // a compressed object counts only when no direct object has its number.
 #include <cstdlib>
 
-#include "doc/load_steps.h"
 #include "doc/lookup.h"
+#include "load/steps.h"
 
 namespace lectern {
 

@@ -1,4 +1,4 @@
-#include "doc/string_closes.h"
+#include "load/accel/string_closes.h"
 
 #include <algorithm>
 

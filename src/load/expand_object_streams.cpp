@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "doc/load_steps.h"
 #include "filters/inflate.h"
+#include "load/steps.h"
 #include "syntax/scan.h"
 
 namespace lectern {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "doc/file_hits.h"
+#include "load/accel/hits.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

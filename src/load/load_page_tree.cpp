@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "api/error.h"
-#include "doc/kids_finder.h"
-#include "doc/load_steps.h"
 #include "doc/lookup.h"
 #include "doc/obj_type.h"
-#include "doc/type_finder.h"
+#include "load/accel/kids_finder.h"
+#include "load/accel/type_finder.h"
+#include "load/steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

@@ -3,8 +3,8 @@
 // first endstream keyword after the data decides.
 #include <cstring>
 
-#include "doc/load_steps.h"
 #include "doc/lookup.h"
+#include "load/steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 

@@ -1,4 +1,4 @@
-#include "page/glyph_memo.h"
+#include "page/accel/glyph_memo.h"
 
 #include <cstring>
 
