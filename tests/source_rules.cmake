@@ -10,7 +10,8 @@
 # - no <cctype>/<ctype.h>: its classes follow the process locale, and a
 #   host's setlocale must not change what a byte of a file is;
 # - no throw: failures are result values, the C boundary catches only as a
-#   backstop.
+#   backstop;
+# - every source file of src/ is listed in its room of src/sources.cmake.
 # Included by tests/CMakeLists.txt it registers the test; run with
 # `cmake -DROOT=... -P` it performs the check.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -33,12 +34,17 @@ set(allowed_page page fonts doc filters syntax api/error.h)
 set(allowed_api api page load fonts doc filters syntax lectern.h)
 
 set(faults "")
+file(READ "${ROOT}/src/sources.cmake" listed)
 file(GLOB_RECURSE files RELATIVE "${ROOT}"
   "${ROOT}/src/*.h" "${ROOT}/src/*.cpp" "${ROOT}/cli/*.h" "${ROOT}/cli/*.cpp")
 foreach(file IN LISTS files)
   file(STRINGS "${ROOT}/${file}" lines)
   string(REGEX MATCH "^(src/[^/]+/accel|src/[^/]+|cli)" area "${file}")
   string(REGEX REPLACE "^src/" "" area "${area}")
+  string(REGEX REPLACE "^src/" "" in_src "${file}")
+  if(file MATCHES "^src/.*\\.cpp$" AND NOT listed MATCHES "\n  ${in_src}[\n)]")
+    list(APPEND faults "${file}: not listed in src/sources.cmake")
+  endif()
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
