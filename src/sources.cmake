@@ -43,6 +43,7 @@ set(LECTERN_PAGE_ACCEL_SOURCES
   page/accel/barren_fonts.cpp
   page/accel/font_cache.cpp
   page/accel/glyph_memo.cpp
+  page/accel/glyph_run.cpp
   page/accel/xobject_names.cpp)
 # fonts, encodings and character maps
 set(LECTERN_FONTS_SOURCES

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "load/accel/hit_answers.h"
 #include "load/accel/hits.h"
 #include "syntax/scan.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "font_fixture.h"
+#include "page/font_table.h"
 #include "page/page_ctx.h"
 
 namespace lectern {

@@ -9,6 +9,7 @@
 #include "lectern.h"
 #include "load/load.h"
 #include "page/extract.h"
+#include "page/font_table.h"
 
 namespace lectern {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filters/inflate.h"
+#include "load/accel/hit_answers.h"
 #include "load/steps.h"
 #include "syntax/scan.h"
 

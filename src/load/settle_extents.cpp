@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "doc/lookup.h"
+#include "load/accel/hit_answers.h"
 #include "load/steps.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"

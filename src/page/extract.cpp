@@ -9,6 +9,7 @@
 #include "doc/lookup.h"
 #include "page/content.h"
 #include "page/dict_read.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/interp_run.h"
 #include "syntax/bytes.h"

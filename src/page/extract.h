@@ -35,10 +35,4 @@ struct scoped_page_buffers {
 char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr,
                    page_buffers* keep = nullptr);
 
-// Set up and release of a page context (release frees out, the fonts'
-// tables and the visited marks). setup returns false when the visited marks
-// cannot be obtained.
-bool page_ctx_setup(page_ctx* ctx, const document& doc);
-void page_ctx_release(page_ctx* ctx);
-
 }  // namespace lectern

@@ -1,4 +1,6 @@
 // The page's font table: the fonts a resource dictionary's Font entry names.
+#include "page/font_table.h"
+
 #include <cstring>
 
 #include "doc/lookup.h"

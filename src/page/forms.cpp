@@ -8,6 +8,7 @@
 #include "page/accel/xobject_names.h"
 #include "page/content.h"
 #include "page/dict_read.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "syntax/bytes.h"
 #include "syntax/name_refs.h"

@@ -1,9 +1,10 @@
 // Set-up and release of the state of one page extraction.
+#include "page/page_ctx.h"
+
 #include <cstdlib>
 #include <new>
 
 #include "page/accel/xobject_names.h"
-#include "page/extract.h"
 
 namespace lectern {
 

@@ -70,9 +70,10 @@ struct page_ctx {
     glyph_memo memo;                     // advances and texts of shown codes
 };
 
-// Reads the Font entry of the resource dictionary at buf[start..end) and
-// appends the fonts it names to the font table (at most kMaxFonts).
-void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                     std::int64_t start);
+// Set up and release of a page context (release frees out, the fonts'
+// tables and the visited marks). setup returns false when the visited marks
+// cannot be obtained.
+bool page_ctx_setup(page_ctx* ctx, const document& doc);
+void page_ctx_release(page_ctx* ctx);
 
 }  // namespace lectern

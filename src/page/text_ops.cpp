@@ -1,5 +1,7 @@
 // The text operators the interpreter acts on: text state, font selection,
 // q/Q, showing strings and array adjustments.
+#include "page/text_ops.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>

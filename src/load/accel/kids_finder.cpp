@@ -11,7 +11,7 @@ namespace {
 
 // Skips the inline dictionary whose "<<" is at i (nested pairs counted,
 // strings not recognised) and the one byte after its closing ">>".
-std::int64_t skip_inline_dict(const std::uint8_t* buf, std::int64_t i, std::int64_t end) {
+std::int64_t skip_nested_dict(const std::uint8_t* buf, std::int64_t i, std::int64_t end) {
     std::int64_t depth = 0;
     while (i < end) {
         if (i + 1 < end && buf[i] == '<' && buf[i + 1] == '<') {
@@ -122,7 +122,7 @@ struct kids_finder::paths {
         }
     }
 
-    // skip_inline_dict(buf, p, end), walked only until it meets the path.
+    // skip_nested_dict(buf, p, end), walked only until it meets the path.
     std::int64_t skip(std::int64_t p) const {
         std::int64_t depth = 0;
         for (std::int64_t x = p; x < end;) {
@@ -204,7 +204,7 @@ void kids_finder::collect(const std::uint8_t* buf, std::int64_t i, std::int64_t 
     // A span of its own is read once anyway.
     int collected = 0;
     while (i < end && collected < max_kids) {
-        const kid_step st = kid_at(buf, i, end, [buf, end](std::int64_t p) { return skip_inline_dict(buf, p, end); });
+        const kid_step st = kid_at(buf, i, end, [buf, end](std::int64_t p) { return skip_nested_dict(buf, p, end); });
         if (st.kind == kid::stop) return;
         if (st.kind == kid::ref) {
             kids->push_back(st.value);

@@ -25,15 +25,6 @@ struct glyph_memo_font {
     double width[kMemoCodes];                // code_width / 1000
 };
 
-// The thresholds of glyph placement, fixed while text is shown.
-struct line_rule {
-    double tol;  // largest baseline change that stays on the line
-    double f;    // the size gaps are measured in
-    // The two lower bounds a gap must pass, as products of f (kGapFloor * f,
-    // kGapThreshold * f): computed once, they are the same doubles.
-    double gap_floor, gap_threshold;
-};
-
 // What setting up a glyph run derived from the text state last time, with
 // the state it came from: a page that shows one glyph per Tj repeats the
 // same set-up for every string.

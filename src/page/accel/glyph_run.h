@@ -16,13 +16,7 @@
 
 namespace lectern {
 
-// A gap becomes spaces only above both of these fractions of the size; each
-// space counts half the size.
-inline constexpr double kGapFloor = 0.05;
-inline constexpr double kGapThreshold = 0.12;
-inline constexpr double kGapSpace = 0.5;
-
-// Below these a matrix scale or a horizontal scaling counts as never set.
+// A horizontal scaling at or below this counts as never set (100 %).
 inline constexpr double kMinHorizontalScaling = 1e-6;
 
 // The layout state of a context, held apart while text is shown: the text
