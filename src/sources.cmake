@@ -6,7 +6,8 @@ set(LECTERN_API_SOURCES
   api/extract.cpp
   api/kept_doc.cpp
   api/lectern.cpp
-  api/search.cpp)
+  api/search.cpp
+  api/thread_state.cpp)
 # the loader: one file per step
 set(LECTERN_LOAD_SOURCES
   load/build_final_index.cpp

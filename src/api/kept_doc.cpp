@@ -4,15 +4,13 @@
 
 #include "api/error.h"
 #include "api/loaded_doc.h"
+#include "api/thread_state.h"
 #include "load/load.h"
 #include "load/read_file.h"
 
 namespace lectern {
-namespace {
 
-thread_local kept_doc t_kept;
-
-void release(kept_doc* k) {
+void release_kept_doc(kept_doc* k) {
     font_cache_free(&k->fonts);
     doc_free(&k->doc);
     k->path.clear();
@@ -20,28 +18,24 @@ void release(kept_doc* k) {
     k->live = false;
 }
 
-}  // namespace
-
-kept_doc::~kept_doc() { release(this); }
-
-void drop_kept_doc() { release(&t_kept); }
+kept_doc::~kept_doc() { release_kept_doc(this); }
 
 kept_doc* open_doc(const char* path) {
     if (!path) {
         set_error("NULL path argument");
         return nullptr;
     }
-    kept_doc& k = t_kept;
+    kept_doc& k = this_thread_state().kept;
     std::span<const std::uint8_t> known;
     if (k.live && k.path == path)
         known = {k.doc.data, static_cast<std::size_t>(k.doc.len)};
     else
-        release(&k);
+        release_kept_doc(&k);
     std::uint8_t* bytes = nullptr;
     std::int64_t len = 0;
     const read_outcome r = read_file(path, known, &bytes, &len);
     if (r == read_outcome::same) return &k;
-    release(&k);
+    release_kept_doc(&k);
     if (r == read_outcome::failed) return nullptr;
 
     loaded_doc fresh;

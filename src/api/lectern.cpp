@@ -5,13 +5,9 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/result.h"
+#include "api/thread_state.h"
 
 using namespace lectern;
-
-namespace lectern {
-thread_local result_text g_result;
-}
 
 extern "C" {
 
@@ -20,13 +16,9 @@ int lectern_init(void) {
     return 1;
 }
 
-void lectern_cleanup(void) {
-    clear_error();
-    g_result.replace(nullptr);
-    drop_kept_doc();
-}
+void lectern_cleanup(void) { release_thread_state(&this_thread_state()); }
 
-const char* lectern_last_error(void) { return g_err; }
+const char* lectern_last_error(void) { return last_error(); }
 
 int lectern_page_count(const char* path) {
     return guarded(-1, [&] {

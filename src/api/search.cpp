@@ -9,15 +9,14 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
+#include "api/owned_text.h"
+#include "api/thread_state.h"
 #include "lectern.h"
 #include "page/accel/font_cache.h"
 #include "page/extract.h"
 #include "syntax/bytes.h"
 
 namespace lectern {
-
-inline constexpr int kSearchSize = 4096;
-thread_local char g_search[kSearchSize] = {};
 
 namespace {
 
@@ -40,17 +39,17 @@ std::size_t normalise(char* s, std::size_t n) {
     return w;
 }
 
-void put_empty_answer() { std::snprintf(g_search, sizeof g_search, "%s", kEmptyAnswer); }
+void put_empty_answer(char* answer) { std::snprintf(answer, kSearchSize, "%s", kEmptyAnswer); }
 
 // Writes the answer listing as many hits as fit with the closing part, so
 // that the answer is always whole JSON and count tells what is listed.
-void put_answer(const std::int64_t* hits, int nhits) {
+void put_answer(char* answer, const std::int64_t* hits, int nhits) {
     char num[32];
     // Room used by the closing part "],"count":N}" for a count of k.
     auto closing_len = [&](int k) {
         return static_cast<std::size_t>(std::snprintf(num, sizeof num, "],\"count\":%d}", k));
     };
-    const std::size_t room = sizeof g_search - 1;
+    const std::size_t room = kSearchSize - 1;
     std::size_t used = std::strlen("{\"found\":true,\"pages\":[");
     int listed = 0;
     for (int i = 0; i < nhits; ++i) {
@@ -61,23 +60,17 @@ void put_answer(const std::int64_t* hits, int nhits) {
         listed = i + 1;
     }
     if (listed == 0) {
-        put_empty_answer();
+        put_empty_answer(answer);
         return;
     }
     std::size_t pos = static_cast<std::size_t>(
-        std::snprintf(g_search, sizeof g_search, "{\"found\":true,\"pages\":["));
+        std::snprintf(answer, kSearchSize, "{\"found\":true,\"pages\":["));
     for (int i = 0; i < listed; ++i)
-        pos += static_cast<std::size_t>(std::snprintf(g_search + pos, sizeof g_search - pos,
+        pos += static_cast<std::size_t>(std::snprintf(answer + pos, kSearchSize - pos,
                                                       "%s%ld", i == 0 ? "" : ",",
                                                       static_cast<long>(hits[i])));
-    std::snprintf(g_search + pos, sizeof g_search - pos, "],\"count\":%d}", listed);
+    std::snprintf(answer + pos, kSearchSize - pos, "],\"count\":%d}", listed);
 }
-
-// Owns one page's text.
-struct page_text {
-    char* p = nullptr;
-    ~page_text() { std::free(p); }
-};
 
 }  // namespace
 }  // namespace lectern
@@ -87,16 +80,17 @@ using namespace lectern;
 extern "C" const char* lectern_search(const char* path, const char* term) {
     // The empty answer stands until the whole answer is written, so any
     // failure, an escaping one included, leaves it in place.
-    put_empty_answer();
-    return guarded<const char*>(g_search, [&]() -> const char* {
+    char* const answer = this_thread_state().search;
+    put_empty_answer(answer);
+    return guarded<const char*>(answer, [&]() -> const char* {
         if (!path || !term) {
             set_error("NULL argument");
-            return g_search;
+            return answer;
         }
-        if (term[0] == '\0') return g_search;
+        if (term[0] == '\0') return answer;
 
         kept_doc* k = open_doc(path);
-        if (!k || !k->doc.has_pages) return g_search;
+        if (!k || !k->doc.has_pages) return answer;
 
         char needle[kMaxTermBytes + 1];
         std::size_t term_len = strnlen(term, kMaxTermBytes);
@@ -108,13 +102,13 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         int nhits = 0;
         scoped_page_buffers keep;
         for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
-            page_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
+            owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
             if (!page.p || want.empty()) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
                 hits[nhits++] = static_cast<std::int64_t>(i) + 1;
         }
-        put_answer(hits, nhits);
-        return g_search;
+        put_answer(answer, hits, nhits);
+        return answer;
     });
 }
