@@ -9,7 +9,7 @@
 #include <string>
 
 #include "api/extract.h"
-#include "api/loaded_doc.h"
+#include "loaded_doc.h"
 #include "lectern.h"
 #include "page/accel/font_cache.h"
 #include "page/extract.h"

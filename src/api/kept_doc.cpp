@@ -3,7 +3,6 @@
 #include <span>
 
 #include "api/error.h"
-#include "api/loaded_doc.h"
 #include "api/thread_state.h"
 #include "load/load.h"
 #include "load/read_file.h"
@@ -38,11 +37,10 @@ kept_doc* open_doc(const char* path) {
     release_kept_doc(&k);
     if (r == read_outcome::failed) return nullptr;
 
-    loaded_doc fresh;
-    if (doc_load_bytes(path, bytes, len, &fresh.doc) != 0) return nullptr;
+    // Loaded in place: k is not live until the end, and whatever a load cut
+    // short leaves in k.doc is freed with k's next release.
+    if (doc_load_bytes(path, bytes, len, &k.doc) != 0) return nullptr;
     k.path = path;
-    k.doc = fresh.doc;
-    fresh.doc = document{};
     font_cache_init(&k.fonts, k.doc);
     k.live = true;
     return &k;

@@ -3,6 +3,7 @@
 // C stack must not grow with it. Pending kid lists share one array, which
 // only ever holds the lists along the current path.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -83,10 +84,10 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited, cons
             return 2;
         }
         if (type != kObjPages) return -1;
-        if (num >= 0 && num <= doc->max_num) {
-            if (visited[num]) return -1;
-            visited[num] = 1;
-        }
+        // e holds num, and every number of the index lies in [0, max_num].
+        assert(num >= 0 && num <= doc->max_num);
+        if (visited[num]) return -1;
+        visited[num] = 1;
         dict_span sp;
         if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
         const std::size_t first = kids.size();

@@ -1,6 +1,12 @@
 // What one run of the content-stream interpreter keeps besides the page
 // context: its operands and scratch storage. Shared by the files of the
 // interpreter only.
+//
+// The reader (read_token in interp.cpp) handles four operators itself: T*
+// (which no letter run can hold whole), ID (its inline image data follows),
+// and Tj and Td (op_show, and the runs of "x y Td <..> Tj" in
+// run_glyph_moves, which keep a glyph run open across them). Every other
+// operator goes to run_operator (text_ops.h).
 #pragma once
 
 #include <cstdint>

@@ -42,7 +42,7 @@ struct page_ctx {
     std::int32_t font_count = 0;
     font_info fonts[kMaxFonts];          // owned, unless borrowed
     std::uint8_t font_borrowed[kMaxFonts] = {};  // 1: the tables belong to cache
-    font_cache* cache = nullptr;         // fonts shared by the call's pages; not owned
+    font_cache* cache = nullptr;         // fonts shared by the document's pages; not owned
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
     strbuf out;                          // the page's text; owned

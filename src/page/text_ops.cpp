@@ -182,8 +182,8 @@ void apply_adjustment(page_ctx* ctx, double v) {
 constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 // Operators that read or move the position or the text, or change the
-// font, size, matrix or horizontal scaling, close an open glyph run first;
-// Td and Tj work with it.
+// font, size, matrix or horizontal scaling, close an open glyph run first
+// (Td and Tj, which work with it, are the reader's: see interp_run.h).
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
     if (n < 1 || n > 2) return;
     switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
@@ -201,7 +201,6 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
             close_glyphs(ctx, run);
             op_font(ctx, run);
             break;
-        case op_code('T', 'd'): op_next_line_at(ctx, run); break;
         case op_code('T', 'D'): {
             close_glyphs(ctx, run);
             const double ty = top(run, 0.0);
@@ -218,7 +217,6 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
             close_glyphs(ctx, run);
             ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
             break;
-        case op_code('T', 'j'): op_show(ctx, run); break;
         case op_code('D', 'o'):
             close_glyphs(ctx, run);
             if (run->has_name) run_form(ctx, run->name);

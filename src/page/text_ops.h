@@ -9,8 +9,8 @@
 
 namespace lectern {
 
-// Runs the operator tok[0, n) (letters only; neither ID nor T*, which the
-// reader handles itself).
+// Runs the operator tok[0, n) (letters only), one of those the reader does
+// not handle itself (interp_run.h lists those).
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
 
 // Moves the start of the line by (tx, ty) in text space and goes there.

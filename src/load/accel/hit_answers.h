@@ -1,4 +1,13 @@
-// The first decisive hit of a name in many dictionaries that share one end.
+// Which is the first hit of a name in [start, end) that decides a
+// question (a Length, an N or a First with a usable value)? The plain way
+// evaluates every hit from start on, for every dictionary; this keeps each
+// walked hit's answer per end.
+//
+// Bound: a hit is evaluated once per end it is walked for, and kept with
+// that end only when the walk passed more than one hit.
+// Held against evaluating every hit by DocFileHits.RemembersAnswersPerEnd
+// (tests/doc_file_hits_test.cpp) and against the plain loader by
+// tests/doc_reference_load_test.cpp.
 #pragma once
 
 #include <cstdint>

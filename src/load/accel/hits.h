@@ -1,4 +1,5 @@
-// Where keywords and names occur in a file, found in one pass each.
+// Where does find_kw or find_name first hit from a start? Answered from
+// the sorted hits of one pass over the file per keyword or name.
 //
 // A whole-word keyword hit and a find_name hit do not depend on where a
 // search starts (the byte before a hit is examined even at the start), so
@@ -6,6 +7,9 @@
 // The loader relies on this where many objects' ranges overlap (headers
 // whose dictionaries run into one another), which would otherwise make each
 // search cost the whole shared range.
+// Bound: one pass over the file per keyword or name, one entry per hit;
+// each search O(log hits).
+// Held against find_kw and find_name by tests/doc_file_hits_test.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,18 @@
-// The kid references of page-tree nodes' Kids arrays, collected without
-// reading the same bytes again for each node.
+// Which references does a page-tree node's Kids array hold? Collected for
+// every node without reading the same bytes again for each node.
 //
 // Direct nodes' dictionary spans can overlap without limit: a Kids array
 // that never closes runs on over the dictionaries of deeper nodes (skipped
-// as inline dictionaries) to one far endobj, and each node's scan would
-// read the rest of the file. The scan and the inline-dictionary skip both
+// as nested dictionaries) to one far endobj, and each node's scan would
+// read the rest of the file. The scan and the nested-dictionary skip both
 // move from position to position by rules that depend only on the position
 // and the span's end, so scans of spans sharing an end go the same way once
 // they meet: each position is read once, and later scans look up what lies
 // ahead of it.
+// Bound: each byte of a shared span is read once per span end.
+// Held against the plain scan by DocKidsFinder.CollectsAsThePlainScanOverSharedSpanEnds
+// (tests/doc_kids_finder_test.cpp) and against the plain loader by
+// tests/doc_reference_load_test.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,15 @@
-// Runs of bytes that a walk passes as one token, remembered once read.
+// Where does a run of bytes that a walk passes as one token end, when
+// walks enter it at ever earlier points? Runs are remembered once read.
 //
 // Walks from many starts can enter one long run of such bytes at ever
 // earlier points (strings closing one by one in a run of ')'), and each
 // would read the rest of the run again. Runs of some length are kept by
 // their first byte; a read that reaches a kept run takes its end, so each
-// byte of a long run is read once. Runs are disjoint, so memory stays
-// below one entry per kMinKept bytes.
+// byte of a long run is read once.
+// Bound: runs are disjoint, so memory stays below one entry per kMinKept
+// bytes.
+// Held, through the finders that use it, by the plain-walk comparisons of
+// tests/doc_type_finder_test.cpp and tests/doc_stream_keyword_test.cpp.
 #pragma once
 
 #include <cstdint>

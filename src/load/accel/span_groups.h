@@ -1,6 +1,11 @@
-// Direct objects grouped by where their dictionary spans end. Spans that
+// Which direct objects' dictionary spans end at the same byte? Spans that
 // share an end can be answered from one walk over the bytes from the first
 // of them to that end, built when first asked for.
+//
+// Bound: one group per distinct span end, one pass over the index to make
+// them.
+// Held, through the finders that use it, by the plain-scan comparisons of
+// tests/doc_kids_finder_test.cpp and tests/doc_type_finder_test.cpp.
 #pragma once
 
 #include <cstdint>

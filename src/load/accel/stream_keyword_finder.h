@@ -1,5 +1,6 @@
-// dict_stream_kw for the many dictionaries of one file, without walking
-// the same bytes again and again.
+// Where does an object header's dictionary close on a "stream" keyword
+// (dict_stream_kw)? Answered for the many dictionaries of one file without
+// walking the same bytes again and again.
 //
 // Every object header's dictionary is walked to its closing ">>". On a
 // hostile file (many headers opening dictionaries or strings that never
@@ -10,6 +11,9 @@
 // depth, where ">>" reached it; a later walk that lands on that chain finds
 // its end by lookup (extending the chain when it runs past it). String
 // literals inside dictionaries are passed the same way.
+// Bound: memory is the kept chain, one entry per token on it, and its
+// marks of where ">>" reached each depth.
+// Held against dict_stream_kw by tests/doc_stream_keyword_test.cpp.
 #pragma once
 
 #include <cstdint>

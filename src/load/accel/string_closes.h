@@ -1,4 +1,5 @@
-// Where every literal string of a file closes, found in one pass.
+// Where does the literal string opened at a "(" close? Answered for every
+// "(" of a file in one pass.
 //
 // A string walk from a "(" at p reads the bytes after p exactly as one
 // parse of the whole file from offset 0 does (a backslash takes the next
@@ -6,7 +7,11 @@
 // stand at a token boundary at p + 1. With D(x) the file's running count of
 // unescaped "(" minus ")" through byte x, the string closes at the first
 // q > p with D(q) = D(p) - 1. That is answered for every "(" byte with one
-// monotonic stack, in memory proportional to the number of "(" bytes.
+// monotonic stack.
+// Bound: one pass over the file; memory proportional to the number of "("
+// bytes.
+// Held against the string walk by DocStringCloses.EveryOpenClosesWhereItsWalkDoes
+// (tests/doc_string_closes_test.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// obj_type for every object of one file, without reading the same bytes
-// again for each object.
+// Is an object a Page, a Pages node or neither (obj_type)? Answered for
+// every object of one file without reading the same bytes again for each.
 //
 // Direct objects' dictionary spans can overlap without limit (many
 // dictionaries before one far endobj), and each type search walks its span
@@ -10,6 +10,9 @@
 // dictionary openings and closings and its /Type names, with the depth
 // before each. A walk that lands on the chain finds its first qualifying
 // /Type by lookup instead of by walking.
+// Bound: each byte of a shared span is read once per span end; the chain
+// holds one entry per dictionary bracket and /Type name on it.
+// Held against obj_type by tests/doc_type_finder_test.cpp.
 #pragma once
 
 #include <cstdint>

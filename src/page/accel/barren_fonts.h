@@ -1,7 +1,11 @@
-// Font dictionaries that gave a page no font. Forms may share one Font
-// dictionary by reference; when it names no object of the index (the
-// fonts it lists are all missing), loading it again for every form would
-// reread all of it each time and still give nothing, so it is read once.
+// Has this Font dictionary already given the page no font? Forms may share
+// one Font dictionary by reference; when it names no object of the index
+// (the fonts it lists are all missing), loading it again for every form
+// would reread all of it each time and still give nothing, so it is read
+// once.
+// Bound: one entry per such dictionary of the page.
+// Held by the shared-dictionary row of FormXObjects.FormFontsAndTextState
+// (tests/forms_test.cpp).
 #pragma once
 
 #include <cstdint>

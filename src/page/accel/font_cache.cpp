@@ -1,6 +1,6 @@
-// The fonts of one call, looked up by their entry in the object index, and
-// the Font and XObject rows of its resource dictionaries, by where the
-// dictionary lies.
+// The fonts of a kept document, looked up by their entry in the object
+// index, and the Font and XObject rows of its resource dictionaries, by
+// where the dictionary lies.
 #include "page/accel/font_cache.h"
 
 #include <cstdlib>

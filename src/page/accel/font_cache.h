@@ -1,7 +1,13 @@
-// Fonts shared by the pages of one entry-point call. font_parse depends only
-// on the file bytes, the object index and the font's entry, so a record built
-// for one page serves every later page that names the same font object; the
-// pages borrow its tables and the cache frees them once, at the end.
+// Has this font object (or this resource dictionary's Font or XObject
+// entry) been read already for the document? Fonts are shared by the pages
+// of the kept document, across calls on the same file. font_parse depends
+// only on the file bytes, the object index and the font's entry, so a
+// record built for one page serves every later page that names the same
+// font object; the pages borrow its tables and the cache frees them once,
+// with the kept document.
+// Bound: the budgets below; beyond them fonts are parsed per page.
+// Held against extraction without a cache by the SameText tests of
+// tests/font_cache_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -79,15 +85,6 @@ void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec
                            const std::uint8_t* buf, std::int64_t end, std::int64_t start,
                            const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
                            int rows, pair_kind kind = pair_kind::font);
-
-// A cache for the pages of one call, freed when it goes out of scope.
-struct scoped_font_cache {
-    font_cache cache;
-    explicit scoped_font_cache(const document& doc) { font_cache_init(&cache, doc); }
-    ~scoped_font_cache() { font_cache_free(&cache); }
-    scoped_font_cache(const scoped_font_cache&) = delete;
-    scoped_font_cache& operator=(const scoped_font_cache&) = delete;
-};
 
 // Bytes of the heap tables a record owns.
 std::int64_t font_table_bytes(const font_info& f);

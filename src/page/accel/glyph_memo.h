@@ -1,8 +1,13 @@
-// The advance and text of the low codes of recently shown fonts, kept so
-// that showing a glyph is a table look-up rather than the walk through
-// ToUnicode, Differences and the encoding. Both are functions of the font
-// record and the code only, and a page's font records and their tables do
-// not change while the page is read.
+// What are the advance and the text of a low code of a font just shown?
+// Kept for the recently shown fonts, so that showing a glyph is a table
+// look-up rather than the walk through ToUnicode, Differences and the
+// encoding. Both are functions of the font record and the code only, and a
+// page's font records and their tables do not change while the page is
+// read.
+// Bound: kMemoFonts fonts of kMemoCodes codes each, a fixed size per page.
+// Held against code_width and emit_code_text of each glyph by the FastGlyphs
+// tests (tests/fast_paths_test.cpp, plain_emit_glyphs of
+// tests/support/plain_readers.h).
 #pragma once
 
 #include <cstdint>

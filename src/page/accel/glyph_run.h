@@ -1,7 +1,14 @@
-// The hot path of glyph placement, inline so that the readers of text
-// arrays and strings keep the position in registers: a glyph run holds the
-// context's position and text while strings of one font, size and matrix
-// are shown, and each code's advance and text come from the memo.
+// Where does each glyph of a string go, and what spaces and line breaks
+// come before it? The hot path of glyph placement, inline so that the
+// readers of text arrays and strings keep the position in registers: a
+// glyph run holds the context's position and text while strings of one
+// font, size and matrix are shown, and each code's advance and text come
+// from the memo.
+// Bound: no memory of its own; the same work per glyph as the plain
+// placement.
+// Held against placing each glyph through glyph_layout by the FastGlyphs
+// tests (tests/fast_paths_test.cpp, plain_emit_glyphs and plain_run_array
+// of tests/support/plain_readers.h).
 #pragma once
 
 #include <bit>

@@ -1,7 +1,12 @@
-// The XObject names of each resource dictionary of a page, read once. A
-// page may paint forms many thousands of times; reading the XObject
-// dictionary afresh for every Do would cost its whole size each time. With
-// the call's cache the rows are read once for all pages that share them.
+// Which object does a name of a resource dictionary's XObject entry stand
+// for? Read once per resource dictionary rather than per Do. A page may
+// paint forms many thousands of times; reading the XObject dictionary
+// afresh for every Do would cost its whole size each time. With the kept
+// document's cache the rows are read once for all pages that share them.
+// Bound: one table per resource dictionary of a page.
+// Held by tests/forms_test.cpp (which Do runs what) and
+// FontCache.SameTextThroughSharedXObjectRows (the same text with and
+// without the cache, tests/font_cache_test.cpp).
 #pragma once
 
 #include <cstdint>
