@@ -2,6 +2,7 @@
 // state and the output text. Lives for one extract_page call.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "doc/document.h"
@@ -68,7 +69,18 @@ struct page_ctx {
     // text would come out changed rather than short; none is given.
     std::int32_t short_of_memory = 0;
     glyph_memo memo;                     // advances and texts of shown codes
+#ifndef NDEBUG
+    // A glyph run holds the position and the text (glyph_run.h); debug
+    // builds check that nothing else reads or moves them meanwhile.
+    bool glyph_run_open = false;
+#endif
 };
+
+// Debug builds: no glyph run is open, so the position and the text are the
+// context's own.
+inline void assert_no_glyph_run([[maybe_unused]] const page_ctx* ctx) {
+    assert(!ctx->glyph_run_open);
+}
 
 // Set up and release of a page context (release frees out, the fonts'
 // tables and the visited marks). setup returns false when the visited marks

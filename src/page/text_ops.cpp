@@ -102,6 +102,7 @@ void op_matrix(page_ctx* ctx, const interp_run* run) {
 }  // namespace
 
 void move_line(page_ctx* ctx, double tx, double ty) {
+    assert_no_glyph_run(ctx);
     ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
     ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
     ctx->x = ctx->line_x;
@@ -122,6 +123,7 @@ void op_next_line_at(page_ctx* ctx, interp_run* run) {
 }
 
 void next_line(page_ctx* ctx) {
+    assert_no_glyph_run(ctx);
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
     ctx->x = ctx->line_x;
     ctx->line_y = ctx->y = y;
@@ -174,6 +176,7 @@ void op_show(page_ctx* ctx, interp_run* run) {
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {
+    assert_no_glyph_run(ctx);
     ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
 

@@ -1,9 +1,29 @@
 #include "page/accel/glyph_memo.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace lectern {
 namespace {
+
+// The number of fields of an aggregate: the most initialisers it takes.
+struct any_field {
+    template <typename T>
+    operator T() const;
+};
+template <typename T, typename... Fields>
+constexpr std::size_t field_count() {
+    if constexpr (requires { T{Fields{}..., any_field{}}; })
+        return field_count<T, Fields..., any_field>();
+    else
+        return sizeof...(Fields);
+}
+
+// same_record compares 12 fields of font_info and leaves out 3 that no
+// advance or text depends on: widths_owned (who frees widths), tu_pool_cap
+// (room past tu_pool_len) and short_of_memory (such a font fails the page).
+// A new field must be compared there or named here.
+static_assert(field_count<font_info>() == 12 + 3, "a field of font_info is not in same_record");
 
 // Every field that the advance or the text of a code depends on. Combined
 // with "&" rather than "&&": a hit compares them all anyway.

@@ -33,10 +33,14 @@ struct pen {
     std::int32_t have_prev;
 };
 
-inline pen pen_of(const page_ctx* ctx) { return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev}; }
+inline pen pen_of(const page_ctx* ctx) {
+    assert_no_glyph_run(ctx);
+    return {ctx->x, ctx->y, ctx->prev_y, ctx->prev_end, ctx->have_prev};
+}
 
 // y is not stored: placing glyphs never moves the baseline.
 inline void store_pen(page_ctx* ctx, const pen& p) {
+    assert_no_glyph_run(ctx);
     ctx->x = p.x;
     ctx->prev_y = p.prev_y;
     ctx->prev_end = p.prev_end;
@@ -87,10 +91,16 @@ inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) 
     }
     r->at = pen_of(ctx);
     r->out = ctx->out;
+#ifndef NDEBUG
+    ctx->glyph_run_open = true;
+#endif
 }
 
 // Puts the position and text back into the context.
 inline void glyph_run_end(glyph_run* r) {
+#ifndef NDEBUG
+    r->ctx->glyph_run_open = false;
+#endif
     r->ctx->out = r->out;
     store_pen(r->ctx, r->at);
 }
