@@ -97,13 +97,16 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         std::memcpy(needle, term, term_len);
         term_len = normalise(needle, term_len);
         const std::string_view want(needle, term_len);
+        // A term of white space only (within its first kMaxTermBytes bytes)
+        // is on no page: the answer is the empty one, with no page read.
+        if (want.empty()) return answer;
 
         std::int64_t hits[kMaxHits];
         int nhits = 0;
         scoped_page_buffers keep;
         for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
             owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
-            if (!page.p || want.empty()) continue;
+            if (!page.p) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
                 hits[nhits++] = static_cast<std::int64_t>(i) + 1;
