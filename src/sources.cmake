@@ -55,7 +55,7 @@ set(LECTERN_FONTS_SOURCES
   fonts/code_text.cpp
   fonts/differences.cpp
   fonts/font_parse.cpp
-  fonts/font_record.cpp
+  fonts/font_info.cpp
   fonts/glyph_names.cpp
   fonts/simple_widths.cpp
   fonts/std14_match.cpp

@@ -1,4 +1,5 @@
-// The steps of doc_load after the file is read, in the order it runs them.
+// The steps of doc_load after the file is read, in the order it runs them,
+// each in the file named for it.
 // Each works on the document in place; none sets a message except the page
 // tree walk. A step that loses an entry or a block to a failed allocation
 // sets doc->alloc_failed and doc_load fails with "out of memory".

@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "fonts/font_info.h"
+
+#include <cstdlib>
 
 namespace lectern {
 
