@@ -64,7 +64,7 @@ int read_font_pairs(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t e
 void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
                      std::int64_t start) {
     if (!ctx || !ctx->objs || !buf) return;
-    // A dictionary inherited by many pages is read once per call.
+    // A dictionary inherited by many pages is read once for the document.
     if (const font_pairs* kept =
             font_cache_find_pairs(ctx->cache, ctx->data, *ctx->objs, buf, end, start)) {
         load_pairs(ctx, kept->names, kept->numbers, kept->rows);

@@ -42,7 +42,7 @@ void xobject_tables_fill(page_ctx* ctx) {
         auto* t = static_cast<xobject_pairs*>(std::malloc(sizeof(xobject_pairs)));
         if (!t) return;
         const res_dict& r = ctx->res[i];
-        // A dictionary inherited by many pages is read once per call.
+        // A dictionary inherited by many pages is read once for the document.
         if (const font_pairs* kept = font_cache_find_pairs(ctx->cache, ctx->data, *ctx->objs,
                                                            r.buf, r.end, r.off,
                                                            pair_kind::xobject)) {
