@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "font_fixture.h"
 #include "lectern.h"

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "doc/lookup.h"
 #include "fonts/font_info.h"

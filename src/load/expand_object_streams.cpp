@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "doc/dict_span.h"
 #include "filters/inflate.h"
 #include "load/accel/hit_answers.h"
 #include "load/steps.h"
@@ -22,10 +23,6 @@ struct decoded {
     const std::uint8_t* bytes = nullptr;
     std::int64_t len = 0;
 };
-
-std::int64_t dict_end_of(const document& doc, const obj_entry& e) {
-    return e.stream_pos > 0 ? e.stream_pos : doc.len;
-}
 
 // Inflates the container's data. The output block starts at eight times the
 // input and grows fourfold, but only while the decoder says the output did
@@ -170,7 +167,9 @@ void expand_object_streams(document* doc, const file_names& all) {
         if (!is_objstm_container(e, names.objstm)) continue;
         const std::int64_t n = e.data_end - e.data_pos;
         if (n < 0 || n > kMaxContainerData) continue;
-        const std::int64_t dend = dict_end_of(*doc, e);
+        dict_span dict;
+        if (!dict_span_of(doc->data, doc->len, e, &dict)) continue;
+        const std::int64_t dend = dict.end;
         container c;
         c.index = i;
         c.data_pos = e.data_pos;

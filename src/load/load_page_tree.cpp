@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/error.h"
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "doc/obj_type.h"
 #include "load/accel/kids_finder.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "doc/decode_stream.h"
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/dict_read.h"
 #include "syntax/bytes.h"
@@ -73,7 +74,7 @@ bool find_contents(const dict_span& span, stream_list* list) {
 int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                      const obj_entry& e, decbuf* out) {
     dict_span span;
-    const bool has_span = span_of(data, len, e, &span);
+    const bool has_span = dict_span_of(data, len, e, &span);
     if (e.has_stream && has_span &&
         find_name(span.buf, span.end, span.start, span.end, "XObject") >= 0)
         return decode_stream(data, len, e, out) == 1 ? 1 : 0;

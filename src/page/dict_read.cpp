@@ -8,15 +8,6 @@
 
 namespace lectern {
 
-bool span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e, dict_span* out) {
-    if (!dict_span_of(data, len, e, out)) return false;
-    const std::int64_t limit = e.in_objstm ? e.bytes_len : len;
-    if (!out->buf || out->start < 0 || out->start > limit) return false;
-    if (out->end > limit) out->end = limit;
-    if (out->end < out->start) out->end = out->start;
-    return true;
-}
-
 std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int64_t pos) {
     pos = skip_ws(buf, pos, end);
     if (pos >= end || !is_digit(buf[pos])) return -1;
@@ -46,7 +37,7 @@ bool dict_under_key(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t s
         if (n <= 0) continue;
         const obj_entry* e = find_obj(*ctx->objs, n);
         dict_span s;
-        if (!e || !span_of(ctx->data, ctx->len, *e, &s)) return false;
+        if (!e || !dict_span_of(ctx->data, ctx->len, *e, &s)) return false;
         *out = {s.buf, s.end, s.start};
         return true;
     }

@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "doc/lookup.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
-
-// The dictionary span of an object, with its end clamped to the bytes it
-// lies in; false when the object has no dictionary.
-bool span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e, dict_span* out);
 
 // The object number written at pos (after optional white space): a positive
 // integer, else -1.

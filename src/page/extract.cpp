@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/content.h"
 #include "page/dict_read.h"
@@ -43,7 +44,7 @@ void add_node_resources(page_ctx* ctx, const dict_span& span) {
     if (n <= 0) return;
     const obj_entry* d = find_obj(*ctx->objs, n);
     dict_span rs;
-    if (d && span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, {rs.buf, rs.end, rs.start});
+    if (d && dict_span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, {rs.buf, rs.end, rs.start});
 }
 
 // The first Parent key that names a positive object number, or -1.
@@ -60,7 +61,7 @@ std::int64_t parent_of(const dict_span& span) {
 void gather_resources(page_ctx* ctx, const obj_entry* node) {
     for (int level = 0; node && level <= kMaxParentLevels; ++level) {
         dict_span span;
-        if (!span_of(ctx->data, ctx->len, *node, &span)) return;
+        if (!dict_span_of(ctx->data, ctx->len, *node, &span)) return;
         add_node_resources(ctx, span);
         const std::int64_t parent = parent_of(span);
         if (parent <= 0) return;

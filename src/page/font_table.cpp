@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/accel/font_cache.h"
 #include "page/page_ctx.h"
@@ -50,8 +51,7 @@ int read_font_pairs(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t e
             if (num > 0) {
                 const obj_entry* e = find_obj(*ctx->objs, num);
                 dict_span s;
-                if (!e || !dict_span_of(ctx->data, ctx->len, *e, &s) || !s.buf) return 0;
-                if (s.buf == ctx->data && s.end > ctx->len) s.end = ctx->len;
+                if (!e || !dict_span_of(ctx->data, ctx->len, *e, &s)) return 0;
                 return parse_name_refs(s.buf, s.end, s.start, names, numbers);
             }
         }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/accel/xobject_names.h"
 #include "page/content.h"
@@ -83,7 +84,7 @@ void run_form(page_ctx* ctx, const char* name) {
     if (ctx->form_depth >= kMaxFormDepth) return;
 
     dict_span span;
-    const bool has_span = span_of(ctx->data, ctx->len, *e, &span);
+    const bool has_span = dict_span_of(ctx->data, ctx->len, *e, &span);
     if (has_span && !is_form(*e, span)) return;
 
     res_dict r;

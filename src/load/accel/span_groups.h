@@ -12,6 +12,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 
 namespace lectern {
@@ -26,10 +27,11 @@ struct span_group {
 template <typename Walk>
 using span_groups = std::unordered_map<std::int64_t, span_group<Walk>>;
 
-// Where a direct object's dictionary span ends, within the file.
+// Where a direct object's dictionary span ends (dict_span_of), or -1 when it
+// has none.
 inline std::int64_t direct_span_end(const document& doc, const obj_entry& e) {
-    const std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-    return end < doc.len ? end : doc.len;
+    dict_span s;
+    return dict_span_of(doc.data, doc.len, e, &s) ? s.end : -1;
 }
 
 template <typename Walk>
@@ -37,7 +39,7 @@ span_groups<Walk> group_spans_by_end(const document& doc) {
     span_groups<Walk> groups;
     for (std::int32_t i = 0; i < doc.objs.count; ++i) {
         const obj_entry& e = doc.objs.items[i];
-        if (e.in_objstm || e.dict_pos < 0) continue;
+        if (e.in_objstm) continue;
         const std::int64_t end = direct_span_end(doc, e);
         if (e.dict_pos >= end) continue;
         span_group<Walk>& g = groups[end];

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/accel/font_cache.h"
 #include "page/dict_read.h"
@@ -23,7 +24,7 @@ int read_xobject_pairs(const page_ctx* ctx, const res_dict& r, char (*names)[kNa
         if (n <= 0) continue;
         const obj_entry* d = find_obj(*ctx->objs, n);
         dict_span span;
-        if (!d || !span_of(ctx->data, ctx->len, *d, &span)) return 0;
+        if (!d || !dict_span_of(ctx->data, ctx->len, *d, &span)) return 0;
         return parse_name_refs(span.buf, span.end, span.start, names, numbers);
     }
     return 0;

@@ -1,0 +1,27 @@
+// The byte range of an object's dictionary, which every reader of a
+// dictionary searches. The rule is written once, here: a compressed
+// object's own bytes from 0 to their end; a direct object's file bytes from
+// dict_pos to its "stream" keyword, else to its "endobj", else to the end
+// of the file.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+
+namespace lectern {
+
+// buf[start, end): start <= end, and end within the bytes buf points into.
+struct dict_span {
+    const std::uint8_t* buf = nullptr;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+// The dictionary span of e in the file's len bytes at data. False when e
+// has no dictionary (a direct object with dict_pos < 0, or no bytes to read).
+// The ends are clamped to the bytes the span lies in, though the loader's
+// positions always lie inside them.
+bool dict_span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e, dict_span* out);
+
+}  // namespace lectern
