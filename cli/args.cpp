@@ -7,14 +7,19 @@
 namespace lectern::cli {
 namespace {
 
-// A page number is a plain decimal integer that fits an int; "-3" is
-// accepted so that the library, not the parser, reports pages below 1.
-bool parse_page(std::string_view s, int& page) {
-    if (s.empty()) return false;
+// A page number is a plain decimal integer of 1 or more that fits an int;
+// the library judges it against the document. "" when it is one, else the
+// problem, worded as the page list's are.
+std::string parse_page(std::string_view s, int& page) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, page);
-    return ec == std::errc() && ptr == end;
+    if (s.empty() || ec != std::errc() || ptr != end)
+        return "bad page number '" + std::string(s) + "': not a page number";
+    if (page < 1) return "bad page number '" + std::string(s) + "': pages start at 1";
+    return "";
 }
+
+bool is_help(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 std::string expect_operands(const std::vector<std::string_view>& ops, std::size_t n,
                             std::string_view cmd) {
@@ -29,7 +34,7 @@ std::string parse_args(int argc, const char* const* argv, request& req) {
     req = request{};
     if (argc < 2) return "missing command";
     const std::string_view cmd = argv[1];
-    if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
+    if (is_help(cmd)) {
         req.cmd = command::help;
         return "";
     }
@@ -57,13 +62,19 @@ std::string parse_args(int argc, const char* const* argv, request& req) {
             options_done = true;
             continue;
         }
+        // Help is given wherever it is asked for, as by the GNU tools.
+        if (is_help(arg)) {
+            req = request{};
+            req.cmd = command::help;
+            return "";
+        }
         if (req.cmd != command::text)
             return "unknown option '" + std::string(arg) + "'";
         if (arg == "--page") {
             if (req.has_page) return "--page given twice";
             if (i + 1 >= argc) return "--page needs a number";
-            if (!parse_page(argv[++i], req.page))
-                return "bad page number '" + std::string(argv[i]) + "'";
+            const std::string problem = parse_page(argv[++i], req.page);
+            if (!problem.empty()) return problem;
             req.has_page = true;
         } else if (arg == "--pages") {
             if (req.has_pages) return "--pages given twice";

@@ -17,7 +17,7 @@ struct request {
     std::string out_path;  // text -o, when it names a file ("-o -" is stdout)
     bool has_out = false;
     bool has_page = false;
-    int page = 0;          // text --page, as given (the library checks the range)
+    int page = 0;          // text --page, 1 or more (the library checks it against the document)
     bool has_pages = false;
     std::vector<page_range> pages;  // text --pages, in the order given
 };

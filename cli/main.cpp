@@ -1,5 +1,7 @@
 // lectern: the command-line front end of the library.
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "args.h"
@@ -8,8 +10,21 @@
 #include "stdin_file.h"
 #include "usage.h"
 
+namespace {
+
+// The program's own strings failing to get memory end the run as the
+// library's "out of memory" does. A handler rather than a catch: with the
+// least memory not even the exception could be allocated.
+[[noreturn]] void out_of_memory() {
+    std::fputs("lectern: out of memory\n", stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace lectern::cli;
+    std::set_new_handler(out_of_memory);
     request req;
     const std::string problem = parse_args(argc, argv, req);
     if (!problem.empty()) {

@@ -6,8 +6,8 @@ namespace lectern::cli {
 namespace {
 
 // A page number here is 1 or more in plain decimal: no sign, no spaces, and
-// it fits an int. Unlike --page N, whose number the library judges, a list
-// is the CLI's own syntax, so it is checked here in full.
+// it fits an int. A list is the CLI's own syntax, so it is checked here in
+// full.
 bool parse_number(std::string_view s, int& n) {
     if (s.empty() || s[0] < '0' || s[0] > '9') return false;
     const char* end = s.data() + s.size();

@@ -42,11 +42,16 @@ TEST(StrBuf, GrowsByDoublingAndKeepsContents) {
     strbuf_free(&b);
 }
 
+// The failure is counted, so that a text that lost bytes and filled again
+// is told from a whole one; appends that succeed are not.
 TEST(StrBuf, FailedGrowthEmptiesTheBuffer) {
     strbuf b;
+    const std::uint64_t failures = strbuf_failures();
     buf_bytes(&b, "abc", 3);
+    EXPECT_EQ(strbuf_failures(), failures);
     // A size whose doubling would overflow cannot be had.
     buf_bytes(&b, "x", (std::uint64_t{1} << 63) + 1);
+    EXPECT_EQ(strbuf_failures(), failures + 1);
     EXPECT_EQ(b.data, nullptr);
     EXPECT_EQ(b.len, 0u);
     EXPECT_EQ(b.cap, 0u);
@@ -54,6 +59,7 @@ TEST(StrBuf, FailedGrowthEmptiesTheBuffer) {
     ASSERT_NE(b.data, nullptr);
     EXPECT_EQ(std::string(b.data), "de");
     EXPECT_EQ(b.cap, MiB);
+    EXPECT_EQ(strbuf_failures(), failures + 1);
     strbuf_free(&b);
 }
 

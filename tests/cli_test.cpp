@@ -3,6 +3,8 @@
 // program) is the oracle, so these tests hold whatever the extractor gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -43,6 +45,18 @@ TEST(Cli, HelpAndVersionGoToStdout) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}).out, help.out);
+    // Asked for after a command, among its arguments, it is the same help.
+    const std::string f = three_page_file();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"text", "--help"}, {"pages", f, "--help"}, {"search", "-h"},
+          {"text", f, "--page", "1", "--help"}, {"text", "--pages", "9-", "-h", f}, {"--help", "extra"}}) {
+        const run_result again = run_cli(args);
+        EXPECT_EQ(again.status, 0) << joined(args);
+        EXPECT_EQ(again.out, help.out) << joined(args);
+        EXPECT_EQ(again.err, "") << joined(args);
+    }
+    // After "--" it is a file name.
+    EXPECT_EQ(run_cli({"pages", "--", "--help"}).err, "lectern: cannot open --help\n");
 
     const run_result version = run_cli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -65,10 +79,13 @@ TEST(Cli, UsageErrorsExitTwoWithUsageOnStderr) {
         {{"pages", "--page", "1", f}, "unknown option '--page'"},
         {{"text"}, "missing argument for 'text'"},
         {{"text", f, "--page"}, "--page needs a number"},
-        {{"text", f, "--page", "two"}, "bad page number 'two'"},
+        {{"text", f, "--page", "two"}, "bad page number 'two': not a page number"},
+        {{"text", f, "--page", "x"}, "bad page number 'x': not a page number"},
         {{"text", f, "--page", "1x"}, "bad page number '1x'"},
         {{"text", f, "--page", ""}, "bad page number ''"},
-        {{"text", f, "--page", "99999999999"}, "bad page number"},
+        {{"text", f, "--page", "99999999999"}, "bad page number '99999999999': not a page number"},
+        {{"text", f, "--page", "0"}, "bad page number '0': pages start at 1"},
+        {{"text", f, "--page", "-3"}, "bad page number '-3': pages start at 1"},
         {{"text", f, "--page", "1", "--page", "2"}, "--page given twice"},
         {{"text", f, "-o"}, "-o needs a file name"},
         {{"text", f, "-o", ""}, "-o needs a file name"},
@@ -111,10 +128,12 @@ TEST(Cli, LibraryFailuresExitOneWithTheLastError) {
     }
     EXPECT_FALSE(std::filesystem::exists(temp_dir() / "never-written.txt"));
 
-    // The page number is the library's to judge, not the parser's.
-    const run_result below = run_cli({"text", three_page_file(), "--page", "-3"});
-    EXPECT_EQ(below.status, 1);
-    EXPECT_EQ(below.err, "lectern: page number must be >= 1 (got -3)\n");
+    // A FIFO without a writer is refused at once, not waited on.
+    const std::string fifo = (temp_dir() / "cli-fifo.pdf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const run_result piped = run_cli({"pages", fifo});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "lectern: read error on " + fifo + "\n");
 }
 
 TEST(Cli, PagesPrintsTheCount) {

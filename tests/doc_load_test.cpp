@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "doc_test_helpers.h"
@@ -160,6 +164,55 @@ TEST(DocLoad, Failures) {
         EXPECT_EQ(std::string(last_error()), "read error on " + dir);
     }
     std::filesystem::remove(shm, ec);
+}
+
+// Only a regular file is read, and opening never waits: a FIFO without a
+// writer would block an open for reading for ever. A FIFO and a device are
+// refused as a directory is; a socket cannot be opened at all. A memfd's
+// /proc path (how content reaches the library) and a link to a file are
+// read.
+TEST(DocLoad, OnlyRegularFilesAreRead) {
+    const std::string good = pdf_builder::simple_pages({"BT /F1 12 Tf 72 700 Td (x) Tj ET"}).build();
+    const std::filesystem::path dir = test::temp_dir();
+    const std::string fifo = (dir / "fifo.pdf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sock = (dir / "s.pdf").string();
+    const int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sfd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::copy(sock.begin(), sock.end(), addr.sun_path);
+    ASSERT_EQ(bind(sfd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    const int mfd = memfd_create("doc-load", 0);
+    ASSERT_GE(mfd, 0);
+    ASSERT_EQ(write(mfd, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+    const std::string memfd = "/proc/self/fd/" + std::to_string(mfd);
+    const std::string link = (dir / "link.pdf").string();
+    std::filesystem::create_symlink(test::temp_file("target.pdf", good), link);
+
+    alarm(30);  // a blocking open fails the test rather than hanging it
+    const struct {
+        std::string path, error;
+    } refused[] = {
+        {fifo, "read error on " + fifo},
+        {"/dev/null", "read error on /dev/null"},
+        {sock, "cannot open " + sock},
+    };
+    for (const auto& r : refused) {
+        document doc;
+        EXPECT_EQ(doc_load(r.path.c_str(), &doc), -1) << r.path;
+        EXPECT_EQ(std::string(last_error()), r.error);
+    }
+    alarm(0);
+    for (const std::string& read : {memfd, link}) {
+        document doc;
+        EXPECT_EQ(doc_load(read.c_str(), &doc), 0) << read << ": " << last_error();
+        EXPECT_EQ(doc.len, static_cast<std::int64_t>(good.size()));
+        doc_free(&doc);
+    }
+    close(mfd);
+    close(sfd);
 }
 
 TEST(DocLoad, DocFreeTwiceIsHarmless) {

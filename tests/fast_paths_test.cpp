@@ -111,6 +111,7 @@ TEST(FastStrings, SpecialBytesFoundAsByByte) {
     }
 }
 
+// The skip of a literal string finds the same end and result as reading it.
 TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
     std::vector<std::string> cases = {
         "(", "()", "(a)", "(\\", "(\\)", "((a)b)", "(a(b)", "(\\\\)", "(\\0\\07\\077\\0777\\8)", "(\\\r\n)",
@@ -128,6 +129,9 @@ TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
         if (s[0] == '(') {
             fast_rc = parse_literal_string2(bytes(s), size(s), 0, &fast, &fast_end);
             plain_rc = test::plain_literal_string(bytes(s), size(s), 0, &plain, &plain_end);
+            std::int64_t skip_end = -5;
+            EXPECT_EQ(skip_literal_string2(bytes(s), size(s), 0, &skip_end), plain_rc) << s;
+            EXPECT_EQ(skip_end, plain_end) << s;
         } else {
             parse_hex_string2(bytes(s), size(s), 0, &fast, &fast_end);
             test::plain_hex_string(bytes(s), size(s), 0, &plain, &plain_end);

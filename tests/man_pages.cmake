@@ -1,7 +1,8 @@
-# The manual pages: man/lectern.1 and man/lectern.3 must render without a
-# warning (mandoc -T lint, and groff as man(1) runs it), lectern.1 must name
-# every command and option that `lectern --help` prints, and the example
-# program of lectern.3 must compile against the public header.
+# The manual pages: man/lectern.1, man/lectern.3 and man/lectern.hpp.3 must
+# render without a warning (mandoc -T lint, and groff as man(1) runs it),
+# lectern.1 must name every command and option that `lectern --help` prints,
+# and the example programs of lectern.3 and lectern.hpp.3 must compile
+# against the public headers.
 # Included by tests/CMakeLists.txt it registers the test; run with
 # `cmake -DCLI=... -P` it performs the check.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -10,7 +11,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_test(NAME cli.manual_pages
     COMMAND ${CMAKE_COMMAND} -DMANDOC=${LECTERN_MANDOC} -DGROFF=${LECTERN_GROFF}
             -DCLI=$<TARGET_FILE:lectern_cli> -DMAN=${PROJECT_SOURCE_DIR}/man
-            -DCC=${CMAKE_C_COMPILER} -DINCLUDE=${PROJECT_SOURCE_DIR}/include
+            -DCC=${CMAKE_C_COMPILER} -DCXX=${CMAKE_CXX_COMPILER} -DINCLUDE=${PROJECT_SOURCE_DIR}/include
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/manual_pages
             -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(cli.manual_pages PROPERTIES
@@ -25,7 +26,7 @@ endif()
 
 # Faults gather in one string, not a list: compiler messages hold ';'.
 set(faults "")
-foreach(page lectern.1 lectern.3)
+foreach(page lectern.1 lectern.3 lectern.hpp.3)
   if(MANDOC)
     # Style notes are left out: one is that lectern(3) is not in the base
     # system's manuals, which only an installed copy would cure.
@@ -101,6 +102,32 @@ execute_process(COMMAND ${CC} -std=c99 -Wall -Wextra -Werror -fsyntax-only
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   string(APPEND faults "the example of lectern.3 does not compile:\n${out}${err}\n")
+endif()
+
+# The example of lectern.hpp.3 (its first literal block after EXAMPLES),
+# compiled as C++ against the header.
+file(READ ${MAN}/lectern.hpp.3 source)
+string(FIND "${source}" ".Sh EXAMPLES" at)
+string(SUBSTRING "${source}" ${at} -1 source)
+string(FIND "${source}" "\n.Bd -literal" begin)
+if(begin LESS 0)
+  message(FATAL_ERROR "lectern.hpp.3 has no example program")
+endif()
+math(EXPR begin "${begin} + 1")
+string(SUBSTRING "${source}" ${begin} -1 source)
+string(FIND "${source}" "\n" begin)
+string(FIND "${source}" "\n.Ed\n" end)
+math(EXPR length "${end} - ${begin} - 1")
+math(EXPR begin "${begin} + 1")
+string(SUBSTRING "${source}" ${begin} ${length} program)
+string(REPLACE "\\e" "\\" program "${program}")
+string(REPLACE "\\&" "" program "${program}")
+file(WRITE ${WORK}/example.cpp "${program}\n")
+execute_process(COMMAND ${CXX} -std=c++20 -Wall -Wextra -Werror -pedantic -fsyntax-only
+                        -I${INCLUDE} ${WORK}/example.cpp
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  string(APPEND faults "the example of lectern.hpp.3 does not compile:\n${out}${err}\n")
 endif()
 
 if(faults)

@@ -17,6 +17,7 @@ if(LECTERN_PACKAGING_TESTS)
   set(_pkg ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/packaging)
   find_program(LECTERN_PKG_CONFIG pkg-config)
+  find_program(LECTERN_CLANGXX NAMES clang++ clang++-14 clang++-15 clang++-16)
 
   add_test(NAME packaging.exports
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:lectern>
@@ -32,7 +33,11 @@ if(LECTERN_PACKAGING_TESTS)
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK=${_work}/install
             -DCC=${CMAKE_C_COMPILER} -DSOURCE=${_pkg}/host.c -DCONSUMER=${_pkg}/consumer
             -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR} -DPKG_CONFIG=${LECTERN_PKG_CONFIG}
-            -DVERSION=${PROJECT_VERSION} -P ${_pkg}/check_install.cmake)
+            -DVERSION=${PROJECT_VERSION}
+            "-DCXX_COMPILERS=${CMAKE_CXX_COMPILER};${LECTERN_CLANGXX}"
+            -DCPP_EXAMPLE=${PROJECT_SOURCE_DIR}/examples/cpp_example.cpp -DCPP_CONSUMER=${_pkg}/cpp_consumer
+            -DSAMPLE=${PROJECT_SOURCE_DIR}/samples/lectern-sample.pdf
+            -P ${_pkg}/check_install.cmake)
   set_tests_properties(packaging.exports packaging.needed packaging.c_host packaging.install
     PROPERTIES LABELS packaging)
 endif()

@@ -24,6 +24,8 @@ require python3-dask has_module dask.bag
 require python3-distributed has_module distributed
 require python3-tqdm has_module tqdm
 require python3-pandas has_module pandas
+# The C++ header is compiled with clang++ as well as with g++.
+require clang command -v clang++
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}

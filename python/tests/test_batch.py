@@ -81,6 +81,19 @@ def test_a_path_that_is_missing_or_not_named_pdf(tmp_path: Path) -> None:
     ]
 
 
+def test_a_fifo_is_refused_and_the_batch_goes_on(tmp_path: Path) -> None:
+    fifo = tmp_path / "a-fifo.pdf"
+    os.mkfifo(fifo)
+    shutil.copy(SAMPLE, tmp_path / "b.pdf")
+    run = subprocess.run([sys.executable, "-m", "lectern", "batch", "--jobs", "2", str(tmp_path)],
+                         capture_output=True, check=False, env=package_env(), timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert lines(run.stdout) == [
+        {"path": str(fifo), "pages": None, "text": None, "error": f"read error on {fifo}"},
+        expected_record(SAMPLE, str(tmp_path / "b.pdf")),
+    ]
+
+
 def test_a_name_that_is_not_utf8(tmp_path: Path) -> None:
     odd = tmp_path / os.fsdecode(b"caf\xe9.pdf")
     shutil.copy(SAMPLE, odd)

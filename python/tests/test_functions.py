@@ -91,6 +91,15 @@ def test_error_messages() -> None:
     assert cli_error(run_cli("text", THREE, "--page", "4")) == cases[3][1]
 
 
+def test_a_fifo_is_refused_at_once(tmp_path: Path) -> None:
+    fifo = tmp_path / "fifo.pdf"
+    os.mkfifo(fifo)
+    for call in (lectern.page_count, lectern.text):
+        with pytest.raises(lectern.LecternError) as e:
+            call(fifo)
+        assert str(e.value) == f"read error on {fifo}"
+
+
 def test_error_pickles_with_its_function() -> None:
     with pytest.raises(lectern.LecternError) as e:
         lectern.page_text(THREE, 9)

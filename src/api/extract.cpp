@@ -42,9 +42,9 @@ char* extract_all_pages(const char* path) {
     // next ones on the same file.
     for (std::int32_t i = 0; i < n; ++i) {
         owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
-        // A page whose text could not be copied, or whose fonts could not
-        // be read for lack of memory, counts as empty.
-        bool ok = !page.p || append(page.p, std::strlen(page.p));
+        // A page that memory ran short for fails the whole text: leaving it
+        // out would hand back less than the document holds.
+        bool ok = page.p && append(page.p, std::strlen(page.p));
         // Separators only once some text exists: leading empty pages add none.
         if (ok && i + 1 < n && all.len > 0) ok = append("\f", 1);
         if (!ok) {
@@ -82,7 +82,8 @@ const char* lectern_extract_all(const char* path) {
         }
         owned_text text{extract_all_pages(path)};
         if (!text.p) return nullptr;
-        return this_thread_state().result.replace(text.take());
+        // open_doc made the held part.
+        return this_thread_state().held->result.replace(text.take());
     });
 }
 
@@ -108,7 +109,8 @@ const char* lectern_extract_page(const char* path, int page) {
             set_error("out of memory");
             return nullptr;
         }
-        return this_thread_state().result.replace(text.take());
+        // open_doc made the held part.
+        return this_thread_state().held->result.replace(text.take());
     });
 }
 

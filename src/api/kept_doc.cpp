@@ -24,7 +24,9 @@ kept_doc* open_doc(const char* path) {
         set_error("NULL path argument");
         return nullptr;
     }
-    kept_doc& k = this_thread_state().kept;
+    thread_held* held = thread_held_get();
+    if (!held) return nullptr;
+    kept_doc& k = held->kept;
     std::span<const std::uint8_t> known;
     if (k.live && k.path == path)
         known = {k.doc.data, static_cast<std::size_t>(k.doc.len)};

@@ -16,7 +16,7 @@ int lectern_init(void) {
     return 1;
 }
 
-void lectern_cleanup(void) { release_thread_state(&this_thread_state()); }
+void lectern_cleanup(void) { release_thread_state(); }
 
 const char* lectern_last_error(void) { return last_error(); }
 

@@ -106,7 +106,12 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         scoped_page_buffers keep;
         for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
             owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
-            if (!page.p) continue;
+            // A page that memory ran short for may hold the term: the
+            // answer would be short, so there is none.
+            if (!page.p) {
+                set_error("out of memory");
+                return answer;
+            }
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
                 hits[nhits++] = static_cast<std::int64_t>(i) + 1;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "api/error.h"
 
@@ -58,25 +60,46 @@ bool compare_or_read(std::FILE* f, std::span<const std::uint8_t> known, bool* sa
     return true;
 }
 
+// The file at path opened for reading, or null with the message set. The
+// open never waits: a FIFO without a writer would block it for ever, and a
+// device may not answer at all. Only a regular file is read; a directory,
+// a FIFO, a socket or a device is refused as unreadable, since none has a
+// size to read in full (a directory opens, and what seeking to its end
+// reports depends on the file system).
+file_ptr open_regular(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        set_error("cannot open %s", path);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        set_error("read error on %s", path);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        set_error("read error on %s", path);
+        return nullptr;
+    }
+    file_ptr f(fdopen(fd, "rb"));
+    if (!f) {
+        close(fd);
+        set_error("cannot open %s", path);
+    }
+    return f;
+}
+
 }  // namespace
 
 read_outcome read_file(const char* path, std::span<const std::uint8_t> known,
                        std::uint8_t** bytes, std::int64_t* len) {
     *bytes = nullptr;
     *len = 0;
-    file_ptr f(std::fopen(path, "rb"));
-    if (!f) {
-        set_error("cannot open %s", path);
-        return read_outcome::failed;
-    }
-    // A directory opens for reading, but what seeking to its end reports
-    // depends on the file system (a huge size, 0, or a failure); it is
-    // refused as unreadable whatever that says.
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
-        set_error("read error on %s", path);
-        return read_outcome::failed;
-    }
+    const file_ptr f = open_regular(path);
+    if (!f) return read_outcome::failed;
     long size = -1;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
     if (size >= 1 && std::fseek(f.get(), 0, SEEK_SET) != 0) {

@@ -77,7 +77,7 @@ int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& o
     const bool has_span = dict_span_of(data, len, e, &span);
     if (e.has_stream && has_span &&
         find_name(span.buf, span.end, span.start, span.end, "XObject") >= 0)
-        return decode_stream(data, len, e, out) == 1 ? 1 : 0;
+        return decode_stream(data, len, e, out);
     if (!has_span) return 0;
 
     stream_list list;
@@ -88,22 +88,23 @@ int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& o
         const obj_entry* s = find_obj(objs, list.nums[i]);
         if (!s) continue;
         decbuf part;
-        if (decode_stream(data, len, *s, &part) != 1) {
-            decbuf_free(&part);
-            continue;
+        const int got = decode_stream(data, len, *s, &part);
+        if (got < 0) {
+            decbuf_free(out);
+            return -1;
         }
+        if (got != 1) continue;
         if (!any) {
             *out = part;  // the first stream's storage becomes the content
             any = true;
             continue;
         }
-        const std::uint64_t joined = out->len;
-        if (dec_bytes(out, " ", 1) == 0 && dec_bytes(out, part.data, part.len) != 0) {
-            // Keep the content joined so far without a dangling separator.
-            out->len = joined;
-            if (out->data) out->data[joined] = 0;
-        }
+        const bool joined = dec_bytes(out, " ", 1) == 0 && dec_bytes(out, part.data, part.len) == 0;
         decbuf_free(&part);
+        if (!joined) {
+            decbuf_free(out);
+            return -1;
+        }
     }
     return any ? 1 : 0;
 }

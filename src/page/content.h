@@ -9,7 +9,9 @@
 
 namespace lectern {
 
-// 1 with the content in out (passed empty, then owned by the caller), else 0.
+// 1 with the content in out (passed empty, then owned by the caller); 0 when
+// there is none; -1 when memory ran out for a stream or for joining them
+// (out then holds no storage).
 int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                      const obj_entry& e, decbuf* out);
 

@@ -80,7 +80,9 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
     for (std::int32_t i = 0; i < found; ++i)
         load_fonts_from(ctx, ctx->res[i].buf, ctx->res[i].end, ctx->res[i].off);
     decbuf content;
-    if (!get_page_content(doc.data, doc.len, doc.objs, *page, &content)) return;
+    const int got = get_page_content(doc.data, doc.len, doc.objs, *page, &content);
+    if (got < 0) ctx->short_of_memory = 1;
+    if (got != 1) return;
     interp_content_full(ctx, content.data, static_cast<std::int64_t>(content.len));
     decbuf_free(&content);
 }
@@ -105,8 +107,9 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
     page_ctx ctx;
     if (!page_ctx_setup(&ctx, doc)) {
         page_ctx_release(&ctx);
-        return heap_text("", 0);
+        return nullptr;
     }
+    const std::uint64_t strbuf_failures_before = strbuf_failures();
     if (keep) {
         swap_buffers(&ctx, keep);
         buf_clear(&ctx.out);
@@ -115,6 +118,9 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
     }
     ctx.cache = cache;
     run_page(&ctx, doc, index);
+    // A buffer that lost its bytes may have filled again since: the text
+    // would be whole in its form but short of what the page shows.
+    if (strbuf_failures() != strbuf_failures_before) ctx.short_of_memory = 1;
     char* text = ctx.short_of_memory ? nullptr
                  : ctx.out.data     ? heap_text(ctx.out.data, ctx.out.len)
                                     : heap_text("", 0);

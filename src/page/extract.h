@@ -27,8 +27,10 @@ struct scoped_page_buffers {
 };
 
 // Heap text (std::malloc, freed by the caller) of page index (0-based, below
-// the page count); the empty text when the page cannot be read; null only
-// when memory ran out for the copy or for a font of the page. With a cache (made for doc) the
+// the page count); the empty text when the page cannot be read; null when
+// memory ran out for anything the page's text needed (its content, a form,
+// a font, a buffer, the copy), so that a text is never short for want of
+// memory. With a cache (made for doc) the
 // page's fonts come from it and stay there for later pages; the text is the
 // same with or without one. With keep the page's buffers are taken from it
 // and given back to it.

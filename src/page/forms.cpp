@@ -77,10 +77,13 @@ void run_form(page_ctx* ctx, const char* name) {
     if (!e) return;
     // Marked before the checks below, so an image or a form refused for
     // depth is not looked at again on this page. A mark that cannot be
-    // recorded refuses the form: running it unmarked could repeat it.
-    if (n <= ctx->visited_max && ctx->visited_max > 0 && ctx->visited.slots &&
-        visit_set_mark(&ctx->visited, n) != 1)
-        return;
+    // recorded for want of memory refuses the form, running it unmarked
+    // could repeat it, and so fails the page.
+    if (n <= ctx->visited_max && ctx->visited_max > 0 && ctx->visited.slots) {
+        const int mark = visit_set_mark(&ctx->visited, n);
+        if (mark < 0) ctx->short_of_memory = 1;
+        if (mark != 1) return;
+    }
     if (ctx->form_depth >= kMaxFormDepth) return;
 
     dict_span span;
@@ -96,7 +99,9 @@ void run_form(page_ctx* ctx, const char* name) {
     }
 
     decbuf content;
-    if (!get_page_content(ctx->data, ctx->len, *ctx->objs, *e, &content)) return;
+    const int got = get_page_content(ctx->data, ctx->len, *ctx->objs, *e, &content);
+    if (got < 0) ctx->short_of_memory = 1;
+    if (got != 1) return;
     ++ctx->form_depth;
     interp_content_full(ctx, content.data, static_cast<std::int64_t>(content.len));
     --ctx->form_depth;

@@ -2,7 +2,6 @@
 // dictionaries (marked-content property lists) and inline image data.
 #include "page/inline_skip.h"
 
-#include "page/interp_run.h"
 #include "syntax/strings.h"
 
 namespace lectern {
@@ -18,8 +17,7 @@ bool is_image_gap(std::uint8_t c) {
 
 }  // namespace
 
-std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_t pos,
-                            strbuf* scratch) {
+std::int64_t skip_inline_dict(const std::uint8_t* p, std::int64_t len, std::int64_t pos) {
     if (pos >= len) return pos;
     std::int64_t j = pos < 0 ? 0 : pos;
     std::int64_t depth = 0;
@@ -37,11 +35,10 @@ std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_
                 if (--depth == 0) return j;
             }
         } else if (c == '(') {
-            // Strings are read whole so that brackets inside them (and any
+            // Strings are passed whole so that brackets inside them (and any
             // text, such as an ActualText value) never count.
-            buf_clear(scratch);
             std::int64_t end = j;
-            const int ok = parse_literal_string2(p, len, j, scratch, &end);
+            const int ok = skip_literal_string2(p, len, j, &end);
             j = (!ok && end <= j) ? j + 1 : end;
         } else if (c == '%') {
             while (j < len && !is_eol(p[j])) ++j;
@@ -50,13 +47,6 @@ std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_
         }
     }
     return j;
-}
-
-std::int64_t skip_inline_dict(const std::uint8_t* p, std::int64_t len, std::int64_t pos) {
-    strbuf scratch;
-    const std::int64_t end = skip_dict_with(p, len, pos, &scratch);
-    strbuf_free(&scratch);
-    return end;
 }
 
 std::int64_t skip_inline_image(const std::uint8_t* p, std::int64_t len, std::int64_t d) {

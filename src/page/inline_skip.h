@@ -4,17 +4,11 @@
 
 #include <cstdint>
 
-#include "syntax/buffers.h"
-
 namespace lectern {
 
 // Position just past the ">>" closing the dictionary whose "<<" is at pos,
 // or a position at or past len when the data ends first; pos when pos >= len.
 std::int64_t skip_inline_dict(const std::uint8_t* p, std::int64_t len, std::int64_t pos);
-
-// As skip_inline_dict, reading strings into the caller's scratch buffer.
-std::int64_t skip_dict_with(const std::uint8_t* p, std::int64_t len, std::int64_t pos,
-                            strbuf* scratch);
 
 // Position just after the "EI" that ends the inline image whose ID operator
 // has its D at d, or -1 when the data ends first.

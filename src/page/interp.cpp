@@ -172,7 +172,7 @@ constexpr auto kArrayByte = [] {
             end = j + 1;
             break;
         } else if (kind == array_byte::angle) {
-            j = skip_dict_with(p, len, j, run->scratch);
+            j = skip_inline_dict(p, len, j);
         } else {
             ++j;
         }
@@ -192,7 +192,7 @@ std::int64_t run_array(page_ctx* ctx, interp_run* run, const std::uint8_t* p, st
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
         if (dict_opens_at(p, len, j)) {
-            j = skip_dict_with(p, len, j, run->scratch);
+            j = skip_inline_dict(p, len, j);
         } else if (c == '(' || c == '<') {
             j = read_string(p, len, j, run->scratch);
             show_string(ctx, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
@@ -343,8 +343,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                     i += 6;
                     break;
                 }
-                i = dict_opens_at(p, len, i) ? skip_dict_with(p, len, i, run.scratch)
-                                             : read_operand(&run, p, len, i);
+                i = dict_opens_at(p, len, i) ? skip_inline_dict(p, len, i) : read_operand(&run, p, len, i);
                 break;
             case byte_class::paren:
                 i = read_operand(&run, p, len, i);

@@ -65,8 +65,9 @@ struct page_ctx {
     double leading = 0;
     std::int32_t have_prev = 0;
     std::int32_t form_depth = 0;
-    // A font of the page lost part of itself to a failed allocation, so the
-    // text would come out changed rather than short; none is given.
+    // Something the text needed (a font's tables, a content stream, a form's
+    // mark) could not be allocated, so the text would come out short or
+    // changed; none is given.
     std::int32_t short_of_memory = 0;
     glyph_memo memo;                     // advances and texts of shown codes
 #ifndef NDEBUG

@@ -6,6 +6,13 @@
 namespace lectern {
 namespace {
 
+thread_local std::uint64_t t_strbuf_failures = 0;
+
+void strbuf_failed(strbuf* b) {
+    strbuf_free(b);
+    ++t_strbuf_failures;
+}
+
 // The smallest doubling of cap that holds need bytes, or 0 on overflow.
 std::uint64_t doubled_cap(std::uint64_t cap, std::uint64_t need) {
     while (cap < need) {
@@ -21,14 +28,14 @@ void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n) {
     if (!b->data) {
         b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
         if (!b->data) {
-            *b = {};
+            strbuf_failed(b);
             return;
         }
         b->len = 0;
         b->cap = kFirstBufferCap;
     }
     if (n > UINT64_MAX - b->len - 1) {
-        strbuf_free(b);
+        strbuf_failed(b);
         return;
     }
     const std::uint64_t need = b->len + n + 1;
@@ -36,7 +43,7 @@ void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n) {
         const std::uint64_t cap = doubled_cap(b->cap, need);
         void* p = cap ? std::realloc(b->data, cap) : nullptr;
         if (!p) {
-            strbuf_free(b);
+            strbuf_failed(b);
             return;
         }
         b->data = static_cast<char*>(p);
@@ -66,7 +73,10 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n) {
 void strbuf_reserve_first(strbuf* b) {
     *b = {};
     b->data = static_cast<char*>(std::malloc(kFirstBufferCap));
-    if (!b->data) return;
+    if (!b->data) {
+        ++t_strbuf_failures;
+        return;
+    }
     b->cap = kFirstBufferCap;
     b->data[0] = '\0';
 }
@@ -75,6 +85,8 @@ void strbuf_free(strbuf* b) {
     std::free(b->data);
     *b = {};
 }
+
+std::uint64_t strbuf_failures() { return t_strbuf_failures; }
 
 void decbuf_free(decbuf* b) {
     std::free(b->data);

@@ -12,7 +12,8 @@ namespace lectern {
 
 inline constexpr std::uint64_t kFirstBufferCap = 1048576;  // 1 MiB
 
-// Text and string bytes. Out of memory empties the buffer silently.
+// Text and string bytes. Out of memory empties the buffer; only
+// strbuf_failures tells.
 struct strbuf {
     char* data = nullptr;
     std::uint64_t len = 0;
@@ -84,6 +85,11 @@ void strbuf_reserve_first(strbuf* b);
 
 // Releases the storage and empties the buffer.
 void strbuf_free(strbuf* b);
+
+// How many times a strbuf of the calling thread could not get the storage
+// it needed. Work that compares the count before and after itself tells a
+// text that lost bytes from a whole one.
+std::uint64_t strbuf_failures();
 void decbuf_free(decbuf* b);
 
 // A strbuf released when it goes out of scope; storage taken from it

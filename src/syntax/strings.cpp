@@ -77,6 +77,38 @@ int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64
     }
 }
 
+int skip_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                         std::int64_t* end) {
+    std::int64_t i = pos + 1;
+    std::int64_t depth = 1;
+    while (i < len) {
+        const std::int64_t j = next_string_special(data, i, len);
+        if (j >= len) {
+            i = len;
+            break;
+        }
+        if (data[j] == '\\') {
+            if (j + 1 >= len) {
+                *end = j;
+                return 0;
+            }
+            // The bytes an escape consumes beyond its first are never
+            // parentheses or backslashes, so skipping two finds the same.
+            i = j + 2;
+            continue;
+        }
+        i = j + 1;
+        if (data[j] == '(') {
+            ++depth;
+        } else if (--depth == 0) {
+            *end = i;
+            return 1;
+        }
+    }
+    *end = i;
+    return 0;
+}
+
 void parse_hex_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
                        strbuf* out, std::int64_t* end) {
     std::int64_t i = pos + 1;

@@ -15,6 +15,12 @@ namespace lectern {
 int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
                           strbuf* out, std::int64_t* end);
 
+// Where the literal string at pos ends: the result and *end that
+// parse_literal_string2 gives, without reading the string's bytes (for
+// strings that are passed over, so that they need no memory).
+int skip_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                         std::int64_t* end);
+
 // The first position at or after from (below len) of a byte that a literal
 // string gives a meaning to, "(", ")" or a backslash; len if none. Eight
 // bytes at a time: the text of literal strings is mostly plain.

@@ -1,10 +1,10 @@
 // Allocation faults at the C entry points: the k-th heap allocation of a
 // call fails, alone or with all after it, for every k the call reaches (or
 // an even spread of them when it makes many). The call must still end well:
-// a success whose text is valid UTF-8 and part of the normal text (bytes or
-// pages lost where memory ran short, never text made up), or its failure
-// value with "out of memory", and never a message that blames the file. The
-// file's own bytes failing to fit is the loader's "read error on". Each
+// with exactly the normal result, or with its failure value and "out of
+// memory", never a shorter text or fewer hits reported as a success and
+// never a message that blames the file. The file's own bytes failing to fit
+// is the loader's "read error on". Each
 // case runs with nothing kept and again on the document the thread kept
 // from the call before. The next call, with memory back and nothing
 // released in between, gives the normal result, and nothing the calls
@@ -99,6 +99,9 @@ const fixture kFixtures[] = {
     {"plain", [] { return checked_in("reportlab-std14.pdf"); }, 3, "second line"},
     {"objstm", [] { return checked_in("reportlab-std14-flate-objstm.pdf"); }, 2, "heading"},
     {"type0", [] { return checked_in("cairo-type0.pdf"); }, 1, "DejaVu"},
+    {"type1", [] { return checked_in("ps2pdf-type1.pdf"); }, 2, "embedded"},
+    {"truetype", [] { return checked_in("reportlab-truetype.pdf"); }, 1, "Москва"},
+    {"ligatures", [] { return checked_in("fonts_gs_ligatures.pdf"); }, 1, "filledflow"},
     {"forms", forms_file, 2, "formtext"},
     {"many_pages", many_pages_file, 70, "", "", true},
     {"missing", [] { return (temp_dir() / "missing.pdf").string(); }, 1, "x", "cannot open"},
@@ -227,40 +230,13 @@ bool answer_pages(const std::string& a, std::vector<long>* pages) {
     return a.substr(i) == "],\"count\":" + std::to_string(pages->size()) + "}";
 }
 
-// Whether part is whole with some elements left out.
-template <typename Seq>
-bool part_of(const Seq& part, const Seq& whole) {
-    std::size_t j = 0;
-    for (const auto& p : part) {
-        while (j < whole.size() && whole[j] != p) ++j;
-        if (j == whole.size()) return false;
-        ++j;
-    }
-    return true;
-}
-
-// Judges the outcome of a call whose allocation failed. A fault the call
-// could absorb leaves the normal outcome.
+// Judges the outcome of a call whose allocation failed: the normal outcome,
+// or the call's failure value with "out of memory" (the loader's "read error
+// on" when the file's own bytes could not be had).
 void expect_survived(const call& c, const std::string& path, const outcome& normal, const outcome& got,
                      const fault::tally& t) {
     if (got == normal) return;
-    if (got.ok) {
-        EXPECT_TRUE(normal.ok) << "a failing call succeeded";
-        EXPECT_EQ(got.error, "");
-        EXPECT_TRUE(valid_utf8(got.value)) << "not UTF-8";
-        if (c.name == std::string("page_count")) {
-            EXPECT_EQ(got.value, normal.value) << "another page count";
-        } else if (c.name == std::string("search")) {
-            std::vector<long> want, pages;
-            ASSERT_TRUE(answer_pages(normal.value, &want)) << normal.value;
-            EXPECT_TRUE(answer_pages(got.value, &pages)) << "malformed answer " << got.value;
-            EXPECT_TRUE(part_of(pages, want)) << "pages the normal answer lacks: " << got.value;
-        } else {
-            // Text lost where a buffer could not grow, never text made up.
-            EXPECT_TRUE(part_of(got.value, normal.value)) << "not a part of the normal text: " << got.value;
-        }
-        return;
-    }
+    EXPECT_FALSE(got.ok) << "a success with another answer: " << got.value;
     EXPECT_EQ(got.value, c.failure);
     const std::string unreadable = "read error on " + path;
     if (got.error == unreadable)

@@ -178,7 +178,7 @@ inline std::int64_t plain_run_array(page_ctx* ctx, strbuf* scratch, const std::u
         const std::uint8_t c = p[j];
         if (c == ']' || c == ')' || c == '>' || c == '}') return j + 1;
         if (j + 1 < len && c == '<' && p[j + 1] == '<') {
-            j = skip_dict_with(p, len, j, scratch);
+            j = skip_inline_dict(p, len, j);
         } else if (c == '(' || c == '<') {
             scratch->len = 0;
             if (scratch->data) scratch->data[0] = '\0';
