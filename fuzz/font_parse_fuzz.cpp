@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     name[n] = '\0';
     glyph_to_unicode(name);
 
-    char names[kNameRefRows][kNameRefNameSize];
-    std::int64_t numbers[kNameRefRows];
-    parse_name_refs(data, len, 0, names, numbers);
+    name_ref_list rows;
+    parse_name_refs(data, len, 0, &rows);
+    name_ref_list_free(&rows);
     return 0;
 }

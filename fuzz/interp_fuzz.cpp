@@ -5,15 +5,14 @@
 #include <cstring>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/page_ctx.h"
 
 namespace {
 
 void add_font(lectern::page_ctx* ctx, const char* name, const lectern::font_info& f) {
-    const int k = ctx->font_count++;
-    std::strncpy(ctx->font_names[k], name, lectern::kFontNameSize - 1);
-    ctx->fonts[k] = f;
+    lectern::font_table_add(ctx, name, f);
 }
 
 }  // namespace
@@ -39,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lectern::strbuf_free(&ctx.out);
     lectern::strbuf_free(&ctx.scratch);
     lectern::strbuf_free(&ctx.operand);
+    lectern::font_table_free(&ctx);
     return 0;
 }

@@ -41,10 +41,14 @@ set(LECTERN_PAGE_SOURCES
   page/visit_set.cpp)
 # the page reader's caches and fast paths
 set(LECTERN_PAGE_ACCEL_SOURCES
-  page/accel/barren_fonts.cpp
+  page/accel/dict_tables.cpp
   page/accel/font_cache.cpp
+  page/accel/font_dict_set.cpp
   page/accel/glyph_memo.cpp
   page/accel/glyph_run.cpp
+  page/accel/name_table.cpp
+  page/accel/page_names.cpp
+  page/accel/slot_index.cpp
   page/accel/xobject_names.cpp)
 # fonts, encodings and character maps
 set(LECTERN_FONTS_SOURCES

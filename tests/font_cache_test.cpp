@@ -244,8 +244,8 @@ TEST(FontCache, SameTextOnGeneratedDocuments) {
                   "");
         rows.push_back({"fonts inside forms", b.write(temp_dir() / "cache-forms.pdf"), 3});
     }
-    {  // 40 fonts for a table of 32: the rest, and fonts inherited after a
-       // full table, come out as if not defined.
+    {  // 40 fonts, past the 32 a page once held, and one inherited after
+       // them: only the seven shown are read.
         pdf_builder b;
         std::string table;
         for (int k = 1; k <= 40; ++k) {
@@ -259,7 +259,7 @@ TEST(FontCache, SameTextOnGeneratedDocuments) {
                       {"/Resources << /Font << " + table + ">> >>", text},
                       {"", text}},
                   "/Resources << /Font << " + font_entry("F41", 99) + ">> >>");
-        rows.push_back({"a full font table", b.write(temp_dir() / "cache-full.pdf"), 33});
+        rows.push_back({"many fonts on a page", b.write(temp_dir() / "cache-full.pdf"), 7});
     }
 
     for (const row& r : rows) {
@@ -288,7 +288,7 @@ TEST(FontCache, SameTextThroughSharedXObjectRows) {
     b.stream(33, form + " /Resources << /Font << " + font_entry("F1", 12) + ">> /XObject 40 0 R >>",
              "/Nest Do\n" + show("F1", "BB", 520));
     // Inherited from the root: a dictionary by reference, whose first row
-    // for X wins over the second; 130 rows, beyond the 128 read.
+    // for X wins over the second; 130 rows, past the 128 once read.
     std::string shared = "<< /X 30 0 R /Y 31 0 R /X 32 0 R ";
     for (int k = 0; k < 126; ++k) shared += "/Pad" + std::to_string(k) + " 32 0 R ";
     shared += "/Late 30 0 R >>";

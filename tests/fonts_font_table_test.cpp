@@ -1,6 +1,7 @@
 // load_fonts_from: the page's font table from a resource dictionary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,31 @@ struct table {
         ctx.len = fx.len();
         ctx.objs = &fx.objs();
     }
-    ~table() {
-        for (int i = 0; i < ctx.font_count; ++i) font_release(&ctx.fonts[i]);
-    }
+    ~table() { font_table_free(&ctx); }
     // Loads from the dictionary of object num.
     void load(std::int64_t num) {
         const obj_entry* e = fx.entry(num);
         ASSERT_NE(e, nullptr);
         load_fonts_from(&ctx, fx.data(), e->endobj_pos, e->dict_pos);
     }
+    // The names of the registered tables in order, each once.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (int i = 0; i < ctx.font_count; ++i) out.emplace_back(ctx.font_names[i]);
+        for (int t = 0; t < ctx.font_names.tables.count; ++t) {
+            const name_table* table = ctx.font_names.tables.items[t];  // null: no names
+            for (int i = 0; table && i < table->count; ++i) {
+                const name_ref& r = table->rows[i];
+                std::string n(reinterpret_cast<const char*>(r.name), static_cast<std::size_t>(r.len));
+                if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+            }
+        }
         return out;
     }
+    std::int32_t record_of(const std::string& name) {
+        return font_for_name(&ctx, reinterpret_cast<const std::uint8_t*>(name.data()),
+                             static_cast<std::int32_t>(name.size()));
+    }
+    const font_info& font(const std::string& name) { return font_record(&ctx, record_of(name)); }
 };
 
 pdf_builder with_fonts(pdf_builder b) {
@@ -72,40 +84,51 @@ TEST(FontsFontTable, FontEntryForms) {
     }
 }
 
-TEST(FontsFontTable, KindsAndOrder) {
+// The first row of a name decides, whichever dictionary it came from; names
+// of one object share its record, which is read when first asked for.
+TEST(FontsFontTable, FirstRowDecidesAndRecordsAreReadWhenSelected) {
     font_fixture fx(with_fonts(pdf_builder()
-                                   .object(8, "<< /Font << /F1 20 0 R /F2 21 0 R /F3 22 0 R >> >>")
-                                   .object(9, "<< /Font << /F1 21 0 R >> >>")));
+                                   .object(8, "<< /Font << /F1 20 0 R /F2 21 0 R /F3 22 0 R /F4 21 0 R >> >>")
+                                   .object(9, "<< /Font << /F1 21 0 R /F5 20 0 R >> >>")));
     table t(fx);
     t.load(8);
     t.load(9);
-    ASSERT_EQ(t.ctx.font_count, 4);
-    EXPECT_EQ(t.names(), (std::vector<std::string>{"F1", "F2", "F3", "F1"}));
-    EXPECT_EQ(t.ctx.fonts[0].kind, FONT_SIMPLE);
-    EXPECT_EQ(t.ctx.fonts[1].kind, FONT_TYPE0);
-    EXPECT_EQ(t.ctx.fonts[2].kind, FONT_OTHER);
-    EXPECT_EQ(t.ctx.fonts[3].kind, FONT_TYPE0);  // same name again: a record of its own
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
+    EXPECT_EQ(t.ctx.font_count, 0);  // a record is made when a name is looked up
+    EXPECT_EQ(t.record_of("F4"), t.record_of("F2"));
+    EXPECT_EQ(t.record_of("F5"), t.record_of("F1"));
+    EXPECT_EQ(t.record_of("F6"), -1);
+    ASSERT_EQ(t.record_of("F3"), 2);
+    ASSERT_EQ(t.ctx.font_count, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.ctx.font_slots[k].state, font_state::unread);
+    EXPECT_EQ(t.font("F1").kind, FONT_SIMPLE);
+    EXPECT_EQ(t.font("F2").kind, FONT_TYPE0);
+    EXPECT_EQ(t.font("F3").kind, FONT_OTHER);
+    EXPECT_EQ(t.ctx.font_slots[t.record_of("F1")].state, font_state::owned);
 }
 
-TEST(FontsFontTable, FullTableTakesNoMore) {
-    std::string dict = "<< /Font <<";
-    for (int i = 0; i < 40; ++i) dict += " /F" + std::to_string(i) + " 20 0 R";
-    dict += " >> >>";
-    font_fixture fx(with_fonts(pdf_builder().object(8, dict).object(9, "<< /Font << /G 20 0 R >> >>")));
+// No count of fonts or names is too many: 300 fonts in one dictionary (past
+// the 128 names a dictionary was once read to) and more from a second, each
+// name its own font.
+TEST(FontsFontTable, EveryNameOfEveryDictionaryIsTaken) {
+    pdf_builder b;
+    std::string big = "<< /Font <<";
+    for (int i = 0; i < 300; ++i) {
+        b.object(100 + i, i % 2 ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+                                : "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H >>");
+        big += " /F" + std::to_string(i) + " " + std::to_string(100 + i) + " 0 R";
+    }
+    font_fixture fx(b.object(8, big + " >> >>")
+                        .object(9, "<< /Font << /F0 101 0 R /G 101 0 R >> >>"));
     table t(fx);
     t.load(8);
-    EXPECT_EQ(t.ctx.font_count, kMaxFonts);
-    EXPECT_STREQ(t.ctx.font_names[31], "F31");
     t.load(9);
-    EXPECT_EQ(t.ctx.font_count, kMaxFonts);
-
-    for (int i = 0; i < t.ctx.font_count; ++i) font_release(&t.ctx.fonts[i]);
-    for (int i = 0; i < t.ctx.font_count; ++i) {
-        EXPECT_EQ(t.ctx.fonts[i].kind, FONT_OTHER);
-        EXPECT_EQ(t.ctx.fonts[i].widths, nullptr);
-        EXPECT_EQ(t.ctx.fonts[i].default_width, 1000);
-    }
-    t.ctx.font_count = 0;
+    ASSERT_EQ(t.names().size(), 301u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(t.font("F" + std::to_string(i)).kind, i % 2 ? FONT_SIMPLE : FONT_TYPE0) << i;
+    EXPECT_EQ(t.font("G").kind, FONT_SIMPLE);
+    EXPECT_EQ(t.font("F0").kind, FONT_TYPE0);
+    EXPECT_EQ(t.ctx.font_count, 300);
 }
 
 }  // namespace

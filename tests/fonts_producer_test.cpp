@@ -2,6 +2,7 @@
 // the page's font table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "doc/dict_span.h"
@@ -51,15 +52,21 @@ struct first_page_fonts {
         page_ctx_release(&ctx);
         doc_free(&doc);
     }
+    // The record the name selects, read now.
+    const font_info& font(const char* name) {
+        const std::int32_t k = font_for_name(&ctx, reinterpret_cast<const std::uint8_t*>(name),
+                                             static_cast<std::int32_t>(std::strlen(name)));
+        static const font_info none;
+        return k < 0 ? none : font_record(&ctx, k);
+    }
 };
 
 TEST(FontsProducer, GhostscriptLigaturesThroughDifferences) {
     first_page_fonts p("fonts_gs_ligatures.pdf");
     ASSERT_TRUE(p.ok);
-    const page_ctx& ctx = p.ctx;
-    ASSERT_EQ(ctx.font_count, 1);
-    EXPECT_STREQ(ctx.font_names[0], "R7");
-    const font_info& f = ctx.fonts[0];
+    ASSERT_EQ(p.ctx.font_names.tables.count, 1);
+    ASSERT_EQ(p.ctx.font_names.tables.items[0]->count, 1);
+    const font_info& f = p.font("R7");
     EXPECT_EQ(f.kind, FONT_SIMPLE);
     EXPECT_EQ(f.winansi, 0);  // WinAnsiEncoding stands in the encoding object
     EXPECT_EQ(text_of(f, "\xAElled \xAFow"), "filled flow");
@@ -86,12 +93,9 @@ TEST(FontsProducer, GhostscriptLigaturesInThePageText) {
 TEST(FontsProducer, ReportlabStandardAndTrueTypeFonts) {
     first_page_fonts p("fonts_reportlab.pdf");
     ASSERT_TRUE(p.ok);
-    const page_ctx& ctx = p.ctx;
-    ASSERT_EQ(ctx.font_count, 2);
-    EXPECT_STREQ(ctx.font_names[0], "F1");
-    EXPECT_STREQ(ctx.font_names[1], "F2+0");
-
-    const font_info& helv = ctx.fonts[0];
+    ASSERT_EQ(p.ctx.font_names.tables.count, 1);
+    ASSERT_EQ(p.ctx.font_names.tables.items[0]->count, 2);
+    const font_info& helv = p.font("F1");
     EXPECT_EQ(helv.kind, FONT_SIMPLE);
     EXPECT_EQ(helv.winansi, 1);
     EXPECT_EQ(text_of(helv, "Caf\xE9 \x93ok\x94 \x80"),
@@ -99,7 +103,7 @@ TEST(FontsProducer, ReportlabStandardAndTrueTypeFonts) {
     EXPECT_EQ(code_width(helv, 'C'), 722);
     EXPECT_EQ(code_width(helv, 0x80), 556);
 
-    const font_info& tt = ctx.fonts[1];
+    const font_info& tt = p.font("F2+0");
     EXPECT_EQ(tt.kind, FONT_OTHER);
     EXPECT_EQ(code_width(tt, 'G'), 500);
     EXPECT_EQ(text_of(tt, "\x47\x72\x80\x81\x65\x20\x82\x71\x75\x6f\x74\x65\x64\x83\x20"

@@ -98,8 +98,8 @@ TEST(FormXObjects, WhichDoRunsWhat) {
 }
 
 TEST(FormXObjects, NamesAcrossResourceDictionaries) {
-    // The page's own XObjects first, then its parent's; a dictionary yields
-    // its first 128 names only, so the 129th is not found.
+    // The page's own XObjects first, then its parent's; every name of a
+    // dictionary counts, however many come before it.
     std::string big;
     for (int k = 0; k < 129; ++k) big += "/B" + std::to_string(k) + " 21 0 R ";
     pdf_builder b;
@@ -112,9 +112,9 @@ TEST(FormXObjects, NamesAcrossResourceDictionaries) {
     b.stream(21, kForm, "(big) Tj");
     b.stream(22, kForm, "(parent) Tj");
     b.root(1);
-    // /X is the page's own only if it is among the first 128 pairs: it is
-    // the 130th, so the parent's /X (object 22) is the one found.
-    EXPECT_EQ(page_text(b.write(temp_dir() / "names-across.pdf")), "parentbig");
+    // /X is the page's own (the 130th pair) and wins over the parent's; each
+    // form runs once.
+    EXPECT_EQ(page_text(b.write(temp_dir() / "names-across.pdf")), "ownbigparent");
 }
 
 TEST(FormXObjects, ImageMarkHoldsForTheWholePage) {

@@ -13,12 +13,16 @@ namespace {
 using pairs = std::vector<std::pair<std::string, std::int64_t>>;
 
 pairs read_refs(const std::string& text, std::int64_t pos = 0) {
-    char names[kNameRefRows][kNameRefNameSize];
-    std::int64_t numbers[kNameRefRows];
-    const int n = parse_name_refs(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                  static_cast<std::int64_t>(text.size()), pos, names, numbers);
+    name_ref_list rows;
+    const bool ok = parse_name_refs(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                    static_cast<std::int64_t>(text.size()), pos, &rows);
+    EXPECT_TRUE(ok);
     pairs out;
-    for (int i = 0; i < n; ++i) out.emplace_back(names[i], numbers[i]);
+    for (int i = 0; i < rows.count; ++i)
+        out.emplace_back(std::string(reinterpret_cast<const char*>(rows.rows[i].name),
+                                     static_cast<std::size_t>(rows.rows[i].len)),
+                         rows.rows[i].number);
+    name_ref_list_free(&rows);
     return out;
 }
 
@@ -52,31 +56,29 @@ TEST(NameRefs, Dictionaries) {
     for (const row& r : rows) EXPECT_EQ(read_refs(r.text), r.want) << r.name;
 }
 
-TEST(NameRefs, StartsAtPosAndKeepsTheFirst128) {
+TEST(NameRefs, StartsAtPosAndReadsEveryRow) {
     EXPECT_EQ(read_refs("/X 1 0 R << /F1 5 0 R >> /F2 6 0 R", 9), (pairs{{"F1", 5}}));
     EXPECT_EQ(read_refs("<< /F1 5 0 R >>", 15), pairs{});
     EXPECT_EQ(read_refs("<< /F1 5 0 R >>", -1), pairs{});
 
     std::string big = "<<";
-    for (int i = 1; i <= 200; ++i) big += " /F" + std::to_string(i) + " " + std::to_string(i) + " 0 R";
-    big += " >>";
-    const pairs got = read_refs(big);
-    ASSERT_EQ(got.size(), 128u);
-    EXPECT_EQ(got.front(), (std::pair<std::string, std::int64_t>{"F1", 1}));
-    EXPECT_EQ(got.back(), (std::pair<std::string, std::int64_t>{"F128", 128}));
+    pairs want;
+    for (int i = 1; i <= 5000; ++i) {
+        big += " /F" + std::to_string(i) + " " + std::to_string(i) + " 0 R";
+        want.emplace_back("F" + std::to_string(i), i);
+    }
+    EXPECT_EQ(read_refs(big + " >>"), want);
 
-    // Rows beyond the result are left as they were.
-    char names[kNameRefRows][kNameRefNameSize];
-    std::int64_t numbers[kNameRefRows];
-    names[1][0] = 'Z';
-    names[1][1] = '\0';
-    numbers[1] = 42;
-    const std::string one = "<< /F1 5 0 R >>";
-    EXPECT_EQ(parse_name_refs(reinterpret_cast<const std::uint8_t*>(one.data()),
-                              static_cast<std::int64_t>(one.size()), 0, names, numbers),
-              1);
-    EXPECT_STREQ(names[1], "Z");
-    EXPECT_EQ(numbers[1], 42);
+    // A list is emptied before it is filled again.
+    name_ref_list rows;
+    const std::string two = "<< /A 1 0 R /B 2 0 R >>", one = "<< /C 3 0 R >>";
+    ASSERT_TRUE(parse_name_refs(reinterpret_cast<const std::uint8_t*>(two.data()),
+                                static_cast<std::int64_t>(two.size()), 0, &rows));
+    ASSERT_TRUE(parse_name_refs(reinterpret_cast<const std::uint8_t*>(one.data()),
+                                static_cast<std::int64_t>(one.size()), 0, &rows));
+    ASSERT_EQ(rows.count, 1);
+    EXPECT_EQ(rows.rows[0].number, 3);
+    name_ref_list_free(&rows);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "page/dict_read.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "doc/lookup.h"
@@ -7,6 +8,20 @@
 #include "syntax/scan.h"
 
 namespace lectern {
+namespace {
+
+bool grow_res(page_ctx* ctx) {
+    if (ctx->nres < ctx->res_cap) return true;
+    if (ctx->res_cap > INT32_MAX / 2) return false;
+    const std::int32_t cap = ctx->res_cap == 0 ? 16 : 2 * ctx->res_cap;
+    void* p = std::realloc(ctx->res, sizeof(res_dict) * static_cast<std::size_t>(cap));
+    if (!p) return false;
+    ctx->res = static_cast<res_dict*>(p);
+    ctx->res_cap = cap;
+    return true;
+}
+
+}  // namespace
 
 std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int64_t pos) {
     pos = skip_ws(buf, pos, end);
@@ -16,9 +31,16 @@ std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int
 }
 
 void res_add(page_ctx* ctx, const res_dict& r) {
-    for (std::int32_t i = 0; i < ctx->nres; ++i)
-        if (ctx->res[i].buf == r.buf && ctx->res[i].off == r.off) return;
-    if (ctx->nres >= kMaxResDicts) return;
+    const std::uint32_t h = hash_u64(reinterpret_cast<std::uintptr_t>(r.buf) ^
+                                     (static_cast<std::uint64_t>(r.off) * 0x100000001B3ull));
+    if (slot_index_find(ctx->res_index, h, [&](std::int32_t i) {
+            return ctx->res[i].buf == r.buf && ctx->res[i].off == r.off;
+        }) >= 0)
+        return;
+    if (!grow_res(ctx) || !slot_index_add(&ctx->res_index, h, ctx->nres)) {
+        ctx->short_of_memory = 1;
+        return;
+    }
     ctx->res[ctx->nres++] = r;
 }
 

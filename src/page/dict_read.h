@@ -16,7 +16,7 @@ namespace lectern {
 std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int64_t pos);
 
 // Appends r to the resource list unless the same dictionary (buf and off) is
-// there already or the list is full.
+// there already; memory running out marks the page short_of_memory.
 void res_add(page_ctx* ctx, const res_dict& r);
 
 // The dictionary under key in buf[start, end): the first occurrence whose

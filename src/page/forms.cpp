@@ -12,7 +12,6 @@
 #include "page/font_table.h"
 #include "page/interp.h"
 #include "syntax/bytes.h"
-#include "syntax/name_refs.h"
 #include "syntax/scan.h"
 
 namespace lectern {
@@ -38,39 +37,24 @@ bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
 }
 
 // load_fonts_from for a form's resources, spared where it cannot add a
-// font: the table is full, the dictionary names no Font dictionary, or that
-// dictionary gave nothing before (its fonts are all missing from the index,
-// and they stay missing).
+// font: the dictionary names no Font dictionary, or that dictionary was
+// registered on the page before (its names are all decided already).
 void load_form_fonts(page_ctx* ctx, const res_dict& r) {
-    if (ctx->font_count >= kMaxFonts) return;
     font_dict_ref d;
-    if (!font_dict_of(ctx, r, &d) || barren_fonts_has(ctx->no_font_dicts, d)) return;
-    const std::int32_t before = ctx->font_count;
+    if (!font_dict_of(ctx, r, &d) || font_dict_set_has(ctx->form_font_dicts, d)) return;
     load_fonts_from(ctx, r.buf, r.end, r.off);
-    if (ctx->font_count == before) barren_fonts_add(&ctx->no_font_dicts, d);
+    if (!font_dict_set_add(&ctx->form_font_dicts, d)) ctx->short_of_memory = 1;
 }
 
 }  // namespace
 
-std::int64_t find_form_xobject(const page_ctx* ctx, const char* name) {
+std::int64_t find_form_xobject(page_ctx* ctx, const char* name) {
     if (!ctx->objs || !name) return -1;
-    for (std::int32_t i = 0; i < ctx->nres && i < kMaxResDicts; ++i) {
-        if (const xobject_pairs* t = ctx->xobject_tables[i]) {
-            const std::int64_t n = xobject_pairs_find(*t, name);
-            if (n > 0) return n;
-            continue;
-        }
-        char names[kNameRefRows][kNameRefNameSize];
-        std::int64_t numbers[kNameRefRows];
-        const int count = read_xobject_pairs(ctx, ctx->res[i], names, numbers);
-        for (int k = 0; k < count; ++k)
-            if (std::strcmp(names[k], name) == 0) return numbers[k];
-    }
-    return -1;
+    return xobject_number(ctx, reinterpret_cast<const std::uint8_t*>(name),
+                          static_cast<std::int32_t>(std::strlen(name)));
 }
 
 void run_form(page_ctx* ctx, const char* name) {
-    xobject_tables_fill(ctx);
     const std::int64_t n = find_form_xobject(ctx, name);
     if (n <= 0) return;
     const obj_entry* e = find_obj(*ctx->objs, n);
@@ -93,8 +77,7 @@ void run_form(page_ctx* ctx, const char* name) {
     res_dict r;
     if (has_span && form_resources(ctx, span, &r)) {
         res_add(ctx, r);
-        // Loaded again even when already registered: the copies come after
-        // the earlier ones, so the first loaded still wins on a name.
+        // Its names come after the page's: the first registered still wins.
         load_form_fonts(ctx, r);
     }
 

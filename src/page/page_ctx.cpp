@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "page/accel/xobject_names.h"
+#include "page/font_table.h"
 
 namespace lectern {
 
@@ -26,21 +26,17 @@ void page_ctx_release(page_ctx* ctx) {
     strbuf_free(&ctx->out);
     strbuf_free(&ctx->scratch);
     strbuf_free(&ctx->operand);
-    const std::int32_t n = ctx->font_count < kMaxFonts ? ctx->font_count : kMaxFonts;
-    for (std::int32_t i = 0; i < n; ++i) {
-        // A borrowed record's tables are freed by the cache, once.
-        if (ctx->font_borrowed[i])
-            font_reset(&ctx->fonts[i]);
-        else
-            font_release(&ctx->fonts[i]);
-        ctx->font_borrowed[i] = 0;
-    }
+    font_table_free(ctx);
     // The selected copy shares its tables with an entry of fonts.
     font_reset(&ctx->font);
     ctx->font_set = 0;
     visit_set_free(&ctx->visited);
-    xobject_tables_free(ctx);
-    barren_fonts_free(&ctx->no_font_dicts);
+    std::free(ctx->res);
+    ctx->res = nullptr;
+    ctx->nres = ctx->res_cap = 0;
+    slot_index_free(&ctx->res_index);
+    page_names_free(&ctx->xobjects);
+    font_dict_set_free(&ctx->form_font_dicts);
 }
 
 }  // namespace lectern

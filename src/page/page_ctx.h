@@ -7,19 +7,18 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
-#include "page/accel/barren_fonts.h"
+#include "page/accel/font_dict_set.h"
 #include "page/accel/glyph_memo.h"
+#include "page/accel/page_names.h"
+#include "page/accel/name_table.h"
+#include "page/accel/slot_index.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 
 namespace lectern {
 
-inline constexpr int kMaxResDicts = 16;
-inline constexpr int kMaxFonts = 32;
-inline constexpr int kFontNameSize = 64;  // 63 bytes and a NUL
 inline constexpr int kSavedStates = 32;
 
-struct xobject_pairs;
 struct font_cache;
 
 // One resource dictionary: searches for its keys run from off to end of buf
@@ -31,18 +30,34 @@ struct res_dict {
     std::int64_t off = 0;
 };
 
+// How far a font record of the page has been read: fonts are read when a
+// Tf first selects them, so a page naming many fonts reads only those it uses.
+enum class font_state : std::uint8_t { unread, owned, borrowed /* tables belong to cache */ };
+
+struct page_font_slot {
+    const obj_entry* entry = nullptr;  // the font object; null for a record made by hand
+    font_state state = font_state::unread;
+};
+
 struct page_ctx {
     const std::uint8_t* data = nullptr;  // the document's bytes; not owned
     std::int64_t len = 0;
     const objvec* objs = nullptr;        // not owned
-    res_dict res[kMaxResDicts];
+    res_dict* res = nullptr;             // the page's, its ancestors', then forms'; owned
     std::int32_t nres = 0;
-    xobject_pairs* xobject_tables[kMaxResDicts] = {};  // XObject names of res; owned
-    barren_fonts no_font_dicts;                        // Font dictionaries that gave nothing; owned
-    char font_names[kMaxFonts][kFontNameSize] = {};
+    std::int32_t res_cap = 0;
+    slot_index res_index;                // of res by (buf, off); owned
+    page_names xobjects;                 // XObject names of res[0, tables.count); values:
+                                         // object numbers; owned
+    font_dict_set form_font_dicts;       // Font dictionaries forms registered; owned
+    page_names font_names;               // of the Font dictionaries in the order registered;
+                                         // values: records' k; owned
+    // One record per font object: fonts[k] and font_slots[k].
+    font_info* fonts = nullptr;          // owned, unless borrowed
+    page_font_slot* font_slots = nullptr;  // owned
     std::int32_t font_count = 0;
-    font_info fonts[kMaxFonts];          // owned, unless borrowed
-    std::uint8_t font_borrowed[kMaxFonts] = {};  // 1: the tables belong to cache
+    std::int32_t font_cap = 0;
+    slot_index fonts_by_entry;           // of fonts by entry; owned
     font_cache* cache = nullptr;         // fonts shared by the document's pages; not owned
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
@@ -77,16 +92,16 @@ struct page_ctx {
 #endif
 };
 
-// Debug builds: no glyph run is open, so the position and the text are the
-// context's own.
-inline void assert_no_glyph_run([[maybe_unused]] const page_ctx* ctx) {
-    assert(!ctx->glyph_run_open);
-}
-
 // Set up and release of a page context (release frees out, the fonts'
 // tables and the visited marks). setup returns false when the visited marks
 // cannot be obtained.
 bool page_ctx_setup(page_ctx* ctx, const document& doc);
 void page_ctx_release(page_ctx* ctx);
+
+// Debug builds: no glyph run is open, so the position and the text are the
+// context's own.
+inline void assert_no_glyph_run([[maybe_unused]] const page_ctx* ctx) {
+    assert(!ctx->glyph_run_open);
+}
 
 }  // namespace lectern

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/forms.h"
 #include "page/interp_run.h"
 #include "page/layout.h"
@@ -26,14 +27,9 @@ double second(const interp_run* run) {
 }
 
 void select_font(page_ctx* ctx, std::int32_t k) {
-    ctx->font = ctx->fonts[k];
+    ctx->font = font_record(ctx, k);
     ctx->font_set = 1;
     ctx->font_index = k;
-}
-
-std::int32_t loaded_fonts(const page_ctx* ctx) {
-    if (ctx->font_count < 0) return 0;
-    return ctx->font_count > kMaxFonts ? kMaxFonts : ctx->font_count;
 }
 
 void op_save(page_ctx* ctx) {
@@ -52,7 +48,7 @@ void op_restore(page_ctx* ctx) {
     --ctx->q_depth;
     if (ctx->q_depth >= kSavedStates) return;
     const std::int32_t k = ctx->saved_font[ctx->q_depth];
-    if (k >= 0 && k < loaded_fonts(ctx)) select_font(ctx, k);
+    if (k >= 0 && k < ctx->font_count) select_font(ctx, k);
     ctx->font_size = ctx->saved_size[ctx->q_depth];
 }
 
@@ -67,15 +63,9 @@ void op_begin_text(page_ctx* ctx) {
 void op_font(page_ctx* ctx, const interp_run* run) {
     const double size = top(run, kDefaultFontSize);
     std::int32_t found = -1;
-    if (run->has_name) {
-        const std::int32_t n = loaded_fonts(ctx);
-        for (std::int32_t k = 0; k < n; ++k) {
-            if (std::strncmp(ctx->font_names[k], run->name, kFontNameSize) == 0) {
-                found = k;
-                break;
-            }
-        }
-    }
+    if (run->has_name)
+        found = font_for_name(ctx, reinterpret_cast<const std::uint8_t*>(run->name),
+                              static_cast<std::int32_t>(strnlen(run->name, kMaxNameBytes)));
     if (found >= 0) {
         select_font(ctx, found);
     } else {

@@ -1,6 +1,6 @@
 #include "syntax/name_refs.h"
 
-#include <cstring>
+#include <cstdlib>
 
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
@@ -60,15 +60,28 @@ std::int64_t dict_end(const std::uint8_t* data, std::int64_t len, std::int64_t p
     return len;
 }
 
+bool add_row(name_ref_list* l, const name_ref& r) {
+    if (l->count == l->cap) {
+        if (l->cap > INT32_MAX / 2) return false;
+        const std::int32_t cap = l->cap == 0 ? 4 : l->cap * 2;
+        void* p = std::realloc(l->rows, sizeof(name_ref) * static_cast<std::size_t>(cap));
+        if (!p) return false;
+        l->rows = static_cast<name_ref*>(p);
+        l->cap = cap;
+    }
+    l->rows[l->count++] = r;
+    return true;
+}
+
 }  // namespace
 
-int parse_name_refs(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
-                    char (*names)[kNameRefNameSize], std::int64_t* numbers) {
-    if (pos < 0 || pos >= len) return 0;
+bool parse_name_refs(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                     name_ref_list* out) {
+    out->count = 0;
+    if (pos < 0 || pos >= len) return true;
     const std::int64_t end = dict_end(data, len, pos);
-    int rows = 0;
     std::int64_t p = pos;
-    while (p + 1 < end && rows < kNameRefRows) {
+    while (p + 1 < end) {
         if (data[p] != '/') {
             ++p;
             continue;
@@ -90,14 +103,16 @@ int parse_name_refs(const std::uint8_t* data, std::int64_t len, std::int64_t pos
             ++p;
             continue;
         }
-        std::memcpy(names[rows], data + p + 1, static_cast<std::size_t>(n));
-        names[rows][n] = '\0';
-        numbers[rows] = v;
-        ++rows;
+        if (!add_row(out, {data + p + 1, static_cast<std::int32_t>(n), v})) return false;
         // The byte right after the number is not examined.
         p = q + 1;
     }
-    return rows;
+    return true;
+}
+
+void name_ref_list_free(name_ref_list* l) {
+    std::free(l->rows);
+    *l = name_ref_list{};
 }
 
 }  // namespace lectern

@@ -5,12 +5,29 @@
 
 namespace lectern {
 
-inline constexpr int kNameRefRows = 128;
+// Longer names are passed over: no resource name of a real file comes near.
 inline constexpr int kNameRefNameSize = 64;  // 63 bytes and a NUL
 
-// Reads the (name, number) pairs of the dictionary whose "<<" is at pos into
-// the caller's tables of kNameRefRows rows; returns the number of rows filled.
-int parse_name_refs(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
-                    char (*names)[kNameRefNameSize], std::int64_t* numbers);
+// One pair: the name's bytes (without the "/") where the dictionary lies, so
+// the row lives as long as those bytes.
+struct name_ref {
+    const std::uint8_t* name = nullptr;  // not owned
+    std::int32_t len = 0;                // 1 .. kNameRefNameSize - 1
+    std::int64_t number = 0;             // positive
+};
+
+struct name_ref_list {
+    name_ref* rows = nullptr;  // std::malloc block; owned
+    std::int32_t count = 0;
+    std::int32_t cap = 0;
+};
+
+// Reads every (name, number) pair of the dictionary whose "<<" is at pos
+// into out, emptied first. False when memory for the rows ran out (out then
+// holds the rows read before).
+bool parse_name_refs(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
+                     name_ref_list* out);
+
+void name_ref_list_free(name_ref_list* l);
 
 }  // namespace lectern

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/page_ctx.h"
 
@@ -50,17 +51,12 @@ struct text_page {
         strbuf_free(&ctx->out);
         strbuf_free(&ctx->scratch);
         strbuf_free(&ctx->operand);
-        for (int k = 0; k < ctx->font_count; ++k) font_release(&ctx->fonts[k]);
+        font_table_free(ctx.get());
     }
     text_page(const text_page&) = delete;
     text_page& operator=(const text_page&) = delete;
 
-    int add_font(const char* name, const font_info& f) {
-        const int k = ctx->font_count++;
-        std::strncpy(ctx->font_names[k], name, kFontNameSize - 1);
-        ctx->fonts[k] = f;
-        return k;
-    }
+    int add_font(const char* name, const font_info& f) { return font_table_add(ctx.get(), name, f); }
 
     // Runs content (NUL bytes count) and returns all text so far.
     std::string run(std::string_view content) {

@@ -108,8 +108,8 @@ void font_cache_init(font_cache* c, const document& doc) {
 void font_cache_free(font_cache* c) {
     for (std::int32_t i = 0; i < c->count; ++i) font_release(&c->items[i].font);
     for (std::int32_t i = 0; i < c->dict_count; ++i) {
+        name_table_free(c->dicts[i].names);
         std::free(c->dicts[i].names);
-        std::free(c->dicts[i].numbers);
     }
     std::free(c->items);
     std::free(c->slots);
@@ -150,45 +150,38 @@ bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
     return true;
 }
 
-const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
+const name_table* font_cache_find_names(const font_cache* c, const std::uint8_t* data,
                                         const objvec& objs, const std::uint8_t* buf,
                                         std::int64_t end, std::int64_t start, pair_kind kind) {
     if (!made_for(c, data, objs)) return nullptr;
     std::int32_t free_slot = -1;
     const std::int32_t i = find_dict(*c, buf, end, start, kind, &free_slot);
-    return i >= 0 ? &c->dicts[i] : nullptr;
+    return i >= 0 ? c->dicts[i].names : nullptr;
 }
 
-void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
-                           const std::uint8_t* buf, std::int64_t end, std::int64_t start,
-                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows, pair_kind kind) {
-    if (!made_for(c, data, objs) || rows < 0 || rows > kNameRefRows) return;
-    if (!c->dict_slots && !(c->dict_slots = new_slots())) return;
+const name_table* font_cache_keep_names(font_cache* c, const std::uint8_t* data,
+                                        const objvec& objs, const std::uint8_t* buf,
+                                        std::int64_t end, std::int64_t start, name_table* t,
+                                        pair_kind kind) {
+    if (!made_for(c, data, objs)) return nullptr;
+    if (!c->dict_slots && !(c->dict_slots = new_slots())) return nullptr;
     std::int32_t free_slot = -1;
-    if (find_dict(*c, buf, end, start, kind, &free_slot) >= 0 || free_slot < 0) return;
-    const auto n = static_cast<std::size_t>(rows);
+    if (find_dict(*c, buf, end, start, kind, &free_slot) >= 0 || free_slot < 0) return nullptr;
     const std::int64_t bytes =
-        static_cast<std::int64_t>(n * (sizeof names[0] + sizeof numbers[0]));
+        static_cast<std::int64_t>(sizeof(name_ref)) * t->cap +
+        (t->index.slots ? static_cast<std::int64_t>(sizeof(std::uint64_t)) << t->index.bits : 0);
     if (bytes > kFontCacheMaxBytes - c->table_bytes ||
         !grow(&c->dicts, c->dict_count, &c->dict_cap, kFontCacheMaxDicts))
-        return;
-    font_pairs d{buf, end, start, kind, rows, nullptr, nullptr};
-    if (rows > 0) {
-        d.names = static_cast<char(*)[kNameRefNameSize]>(std::malloc(n * sizeof names[0]));
-        d.numbers = static_cast<std::int64_t*>(std::malloc(n * sizeof numbers[0]));
-        if (!d.names || !d.numbers) {
-            std::free(d.names);
-            std::free(d.numbers);
-            return;
-        }
-        std::memcpy(d.names, names, n * sizeof names[0]);
-        std::memcpy(d.numbers, numbers, n * sizeof numbers[0]);
-    }
-    c->dicts[c->dict_count] = d;
+        return nullptr;
+    auto* kept = static_cast<name_table*>(std::malloc(sizeof(name_table)));
+    if (!kept) return nullptr;
+    *kept = *t;
+    *t = name_table{};
+    c->dicts[c->dict_count] = font_pairs{buf, end, start, kind, kept};
     c->dict_slots[free_slot] = c->dict_count;
-    ++c->dict_count;
     c->table_bytes += bytes;
+    ++c->dict_count;
+    return kept;
 }
 
 }  // namespace lectern

@@ -14,7 +14,7 @@
 
 #include "doc/document.h"
 #include "fonts/font_info.h"
-#include "syntax/name_refs.h"
+#include "page/accel/name_table.h"
 
 namespace lectern {
 
@@ -32,16 +32,14 @@ struct font_cache_item {
 // dictionary may have rows of both kept.
 enum class pair_kind : std::uint8_t { font, xobject };
 
-// The rows that load_fonts_from (or, for pair_kind::xobject,
-// read_xobject_pairs) read for the resource dictionary at buf[start..end).
+// The names that the Font (or XObject) entry of the resource dictionary at
+// buf[start..end) gives, as dict_table_add reads them.
 struct font_pairs {
     const std::uint8_t* buf = nullptr;
     std::int64_t end = 0;
     std::int64_t start = 0;
     pair_kind kind = pair_kind::font;
-    std::int32_t rows = 0;
-    char (*names)[kNameRefNameSize] = nullptr;  // std::malloc block of rows; owned
-    std::int64_t* numbers = nullptr;            // std::malloc block of rows; owned
+    name_table* names = nullptr;  // std::malloc block, so that pages may hold it; owned
 };
 
 struct font_cache {
@@ -71,20 +69,20 @@ void font_cache_free(font_cache* c);
 bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
                      const objvec& objs, const obj_entry& e, font_info* f);
 
-// The rows of the given kind kept for the resource dictionary at
+// The names of the given kind kept for the resource dictionary at
 // buf[start..end) of the document (data, objs), or null.
-const font_pairs* font_cache_find_pairs(const font_cache* c, const std::uint8_t* data,
+const name_table* font_cache_find_names(const font_cache* c, const std::uint8_t* data,
                                         const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start,
-                                        pair_kind kind = pair_kind::font);
+                                        std::int64_t end, std::int64_t start, pair_kind kind);
 
-// Keeps a copy of the rows read for that dictionary; when the cache has no
-// room they are not kept (and are read again next time, the same). Font and
-// XObject rows share the dictionary and byte budgets.
-void font_cache_keep_pairs(font_cache* c, const std::uint8_t* data, const objvec& objs,
-                           const std::uint8_t* buf, std::int64_t end, std::int64_t start,
-                           const char (*names)[kNameRefNameSize], const std::int64_t* numbers,
-                           int rows, pair_kind kind = pair_kind::font);
+// Takes *t, read for that dictionary, into the cache (emptying *t) and
+// returns the kept table; null when the cache has no room (*t is then the
+// caller's still, and is read again next time, the same). Font and XObject
+// names share the dictionary and byte budgets.
+const name_table* font_cache_keep_names(font_cache* c, const std::uint8_t* data,
+                                        const objvec& objs, const std::uint8_t* buf,
+                                        std::int64_t end, std::int64_t start, name_table* t,
+                                        pair_kind kind);
 
 // Bytes of the heap tables a record owns.
 std::int64_t font_table_bytes(const font_info& f);
