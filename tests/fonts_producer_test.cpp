@@ -45,7 +45,7 @@ struct first_page_fonts {
         const obj_entry* page = find_obj(doc.objs, doc.pages.items[0].num);
         dict_span s;
         if (!page || !dict_span_of(doc.data, doc.len, *page, &s)) return;
-        load_fonts_from(&ctx, s.buf, s.end, s.start);
+        load_fonts_from(&ctx, s);
         ok = true;
     }
     ~first_page_fonts() {

@@ -24,4 +24,11 @@ struct dict_span {
 // positions always lie inside them.
 bool dict_span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e, dict_span* out);
 
+// Where a direct object's own bytes end, past any stream keyword: its
+// "endobj", else the end of the file. For searches over a whole object
+// whose range must end at a whole-word keyword (load/accel/hits.h).
+inline std::int64_t direct_object_end(std::int64_t len, const obj_entry& e) {
+    return e.endobj_pos > 0 ? e.endobj_pos : len;
+}
+
 }  // namespace lectern

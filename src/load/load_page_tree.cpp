@@ -173,8 +173,7 @@ std::int64_t choose_catalog(const document& doc, const name_positions& hits) {
         if (e.in_objstm) {
             if (compressed[static_cast<std::size_t>(i)]) return e.num;
         } else if (e.dict_pos >= 0) {
-            const std::int64_t end = e.endobj_pos > 0 ? e.endobj_pos : doc.len;
-            if (hits.first_in(e.dict_pos, end) >= 0) return e.num;
+            if (hits.first_in(e.dict_pos, direct_object_end(doc.len, e)) >= 0) return e.num;
         }
     }
     return 1;

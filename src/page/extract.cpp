@@ -37,14 +37,14 @@ void add_node_resources(page_ctx* ctx, const dict_span& span) {
     const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
     if (v >= span.end) return;
     if (span.buf[v] == '<') {
-        res_add(ctx, {span.buf, span.end, v});
+        res_add(ctx, dict_span{span.buf, v, span.end});
         return;
     }
     const std::int64_t n = positive_int_at(span.buf, span.end, v);
     if (n <= 0) return;
     const obj_entry* d = find_obj(*ctx->objs, n);
     dict_span rs;
-    if (d && dict_span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, {rs.buf, rs.end, rs.start});
+    if (d && dict_span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, rs);
 }
 
 // The first Parent key that names a positive object number, or -1.
@@ -78,7 +78,7 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
     // and load those fonts themselves.
     const std::int32_t found = ctx->nres;
     for (std::int32_t i = 0; i < found; ++i)
-        load_fonts_from(ctx, ctx->res[i].buf, ctx->res[i].end, ctx->res[i].off);
+        load_fonts_from(ctx, ctx->res[i]);
     decbuf content;
     const int got = get_page_content(doc.data, doc.len, doc.objs, *page, &content);
     if (got < 0) ctx->short_of_memory = 1;

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "fonts/font_info.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
 
-// Registers the Font entry of the resource dictionary at buf[start..end)
-// after those before it: a name that an earlier one maps keeps its font.
+// Registers the Font entry of the resource dictionary res after those
+// before it: a name that an earlier one maps keeps its font.
 // The fonts themselves are read by font_record.
-void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                     std::int64_t start);
+void load_fonts_from(page_ctx* ctx, const dict_span& res);
 
 // The record k of the font table, read now if it was not yet (from the
 // cache when it has the font). A record that memory ran short for marks

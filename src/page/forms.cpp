@@ -32,17 +32,17 @@ bool is_form(const obj_entry& e, const dict_span& span) {
 }
 
 // The form's resource dictionary, when its Resources entry names one.
-bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
-    return dict_under_key(ctx, span.buf, span.start, span.end, "Resources", out);
+bool form_resources(const page_ctx* ctx, const dict_span& span, dict_span* out) {
+    return dict_under_key(ctx, span, "Resources", out);
 }
 
 // load_fonts_from for a form's resources, spared where it cannot add a
 // font: the dictionary names no Font dictionary, or that dictionary was
 // registered on the page before (its names are all decided already).
-void load_form_fonts(page_ctx* ctx, const res_dict& r) {
-    font_dict_ref d;
+void load_form_fonts(page_ctx* ctx, const dict_span& r) {
+    dict_span d;
     if (!font_dict_of(ctx, r, &d) || font_dict_set_has(ctx->form_font_dicts, d)) return;
-    load_fonts_from(ctx, r.buf, r.end, r.off);
+    load_fonts_from(ctx, r);
     if (!font_dict_set_add(&ctx->form_font_dicts, d)) ctx->short_of_memory = 1;
 }
 
@@ -74,7 +74,7 @@ void run_form(page_ctx* ctx, const char* name) {
     const bool has_span = dict_span_of(ctx->data, ctx->len, *e, &span);
     if (has_span && !is_form(*e, span)) return;
 
-    res_dict r;
+    dict_span r;
     if (has_span && form_resources(ctx, span, &r)) {
         res_add(ctx, r);
         // Its names come after the page's: the first registered still wins.

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "fonts/font_info.h"
 #include "page/accel/font_dict_set.h"
@@ -21,15 +22,6 @@ inline constexpr int kSavedStates = 32;
 
 struct font_cache;
 
-// One resource dictionary: searches for its keys run from off to end of buf
-// (the file bytes, or a compressed object's bytes). Entries are the same when
-// buf and off are equal.
-struct res_dict {
-    const std::uint8_t* buf = nullptr;
-    std::int64_t end = 0;
-    std::int64_t off = 0;
-};
-
 // How far a font record of the page has been read: fonts are read when a
 // Tf first selects them, so a page naming many fonts reads only those it uses.
 enum class font_state : std::uint8_t { unread, owned, borrowed /* tables belong to cache */ };
@@ -43,10 +35,14 @@ struct page_ctx {
     const std::uint8_t* data = nullptr;  // the document's bytes; not owned
     std::int64_t len = 0;
     const objvec* objs = nullptr;        // not owned
-    res_dict* res = nullptr;             // the page's, its ancestors', then forms'; owned
+    // The resource dictionaries: the page's, its ancestors', then forms'.
+    // Searches for their keys run from start to end of buf (the file bytes,
+    // or a compressed object's bytes); two are the same when buf and start
+    // are. Owned.
+    dict_span* res = nullptr;
     std::int32_t nres = 0;
     std::int32_t res_cap = 0;
-    slot_index res_index;                // of res by (buf, off); owned
+    slot_index res_index;                // of res by (buf, start); owned
     page_names xobjects;                 // XObject names of res[0, tables.count); values:
                                          // object numbers; owned
     font_dict_set form_font_dicts;       // Font dictionaries forms registered; owned

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/dict_read.h"
 #include "syntax/bytes.h"
@@ -14,9 +15,10 @@ namespace {
 // The rows of the Font dictionary that the resource dictionary names: the
 // first Font key whose value is a dictionary or a positive reference
 // decides; no rows when there is none. False when memory ran out.
-bool read_font_rows(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                    std::int64_t start, name_ref_list* out) {
-    std::int64_t from = start;
+bool read_font_rows(const page_ctx* ctx, const dict_span& res, name_ref_list* out) {
+    const std::uint8_t* buf = res.buf;
+    const std::int64_t end = res.end;
+    std::int64_t from = res.start;
     for (;;) {
         const std::int64_t k = find_name(buf, end, from, end, "Font");
         if (k < 0) return true;
@@ -38,8 +40,8 @@ bool read_font_rows(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t e
 
 // The rows that the first XObject key with a dictionary or a reference as
 // its value gives; false when memory ran out.
-bool read_xobject_rows(const page_ctx* ctx, const res_dict& r, name_ref_list* out) {
-    for (std::int64_t k = find_name(r.buf, r.end, r.off, r.end, "XObject"); k >= 0;
+bool read_xobject_rows(const page_ctx* ctx, const dict_span& r, name_ref_list* out) {
+    for (std::int64_t k = find_name(r.buf, r.end, r.start, r.end, "XObject"); k >= 0;
          k = find_name(r.buf, r.end, k + 1, r.end, "XObject")) {
         const std::int64_t v = skip_ws(r.buf, k + 8, r.end);
         if (v >= r.end) return true;
@@ -55,11 +57,9 @@ bool read_xobject_rows(const page_ctx* ctx, const res_dict& r, name_ref_list* ou
     return true;
 }
 
-bool read_table(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                std::int64_t start, pair_kind kind, name_table* out) {
+bool read_table(const page_ctx* ctx, const dict_span& res, pair_kind kind, name_table* out) {
     name_ref_list rows;
-    const bool ok = kind == pair_kind::font ? read_font_rows(ctx, buf, end, start, &rows)
-                                            : read_xobject_rows(ctx, {buf, end, start}, &rows);
+    const bool ok = kind == pair_kind::font ? read_font_rows(ctx, res, &rows) : read_xobject_rows(ctx, res, &rows);
     if (!ok) {
         name_ref_list_free(&rows);
         return false;
@@ -69,19 +69,18 @@ bool read_table(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
 
 }  // namespace
 
-bool dict_table_add(page_ctx* ctx, page_names* names, const std::uint8_t* buf,
-                    std::int64_t end, std::int64_t start, pair_kind kind) {
+bool dict_table_add(page_ctx* ctx, page_names* names, const dict_span& res, pair_kind kind) {
     // A dictionary inherited by many pages is read once for the document.
     if (const name_table* kept =
-            font_cache_find_names(ctx->cache, ctx->data, *ctx->objs, buf, end, start, kind))
+            font_cache_find_names(ctx->cache, ctx->data, *ctx->objs, res, kind))
         return page_names_add(names, kept, false);
     name_table t;
-    if (!read_table(ctx, buf, end, start, kind, &t)) {
+    if (!read_table(ctx, res, kind, &t)) {
         name_table_free(&t);
         return false;
     }
     if (const name_table* kept =
-            font_cache_keep_names(ctx->cache, ctx->data, *ctx->objs, buf, end, start, &t, kind))
+            font_cache_keep_names(ctx->cache, ctx->data, *ctx->objs, res, &t, kind))
         return page_names_add(names, kept, false);
     // Beyond the cache's budgets: the page holds the table, at its size.
     if (t.count == 0) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "page/accel/font_cache.h"
 #include "page/accel/page_names.h"
 #include "page/accel/name_table.h"
@@ -18,10 +19,9 @@
 namespace lectern {
 
 // Registers in names the table of the given kind for the resource dictionary
-// at buf[start..end). A Font table maps each name to the first of its rows
+// res. A Font table maps each name to the first of its rows
 // whose object is in the index (a row of a missing object is passed over);
 // an XObject table to its first row. False when memory ran out.
-bool dict_table_add(page_ctx* ctx, page_names* names, const std::uint8_t* buf,
-                    std::int64_t end, std::int64_t start, pair_kind kind);
+bool dict_table_add(page_ctx* ctx, page_names* names, const dict_span& res, pair_kind kind);
 
 }  // namespace lectern

@@ -58,18 +58,16 @@ std::int32_t find_font(const font_cache& c, std::int64_t entry, std::int32_t* fr
     return -1;
 }
 
-std::uint64_t dict_key(const std::uint8_t* buf, std::int64_t end, std::int64_t start,
-                       pair_kind kind) {
-    const auto b = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buf));
-    return b ^ (static_cast<std::uint64_t>(start) * 0x100000001B3ull) ^
-           (static_cast<std::uint64_t>(end) << 29) ^ static_cast<std::uint64_t>(kind);
+std::uint64_t dict_key(const dict_span& res, pair_kind kind) {
+    const auto b = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(res.buf));
+    return b ^ (static_cast<std::uint64_t>(res.start) * 0x100000001B3ull) ^
+           (static_cast<std::uint64_t>(res.end) << 29) ^ static_cast<std::uint64_t>(kind);
 }
 
-std::int32_t find_dict(const font_cache& c, const std::uint8_t* buf, std::int64_t end,
-                       std::int64_t start, pair_kind kind, std::int32_t* free_slot) {
+std::int32_t find_dict(const font_cache& c, const dict_span& res, pair_kind kind, std::int32_t* free_slot) {
     *free_slot = -1;
     if (!c.dict_slots) return -1;
-    for (std::int32_t s = slot_of(dict_key(buf, end, start, kind)), n = 0; n < kSlots;
+    for (std::int32_t s = slot_of(dict_key(res, kind)), n = 0; n < kSlots;
          s = next_slot(s), ++n) {
         const std::int32_t i = c.dict_slots[s];
         if (i < 0) {
@@ -77,7 +75,7 @@ std::int32_t find_dict(const font_cache& c, const std::uint8_t* buf, std::int64_
             return -1;
         }
         const font_pairs& d = c.dicts[i];
-        if (d.buf == buf && d.end == end && d.start == start && d.kind == kind) return i;
+        if (d.res.buf == res.buf && d.res.end == res.end && d.res.start == res.start && d.kind == kind) return i;
     }
     return -1;
 }
@@ -151,22 +149,20 @@ bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
 }
 
 const name_table* font_cache_find_names(const font_cache* c, const std::uint8_t* data,
-                                        const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start, pair_kind kind) {
+                                        const objvec& objs, const dict_span& res, pair_kind kind) {
     if (!made_for(c, data, objs)) return nullptr;
     std::int32_t free_slot = -1;
-    const std::int32_t i = find_dict(*c, buf, end, start, kind, &free_slot);
+    const std::int32_t i = find_dict(*c, res, kind, &free_slot);
     return i >= 0 ? c->dicts[i].names : nullptr;
 }
 
 const name_table* font_cache_keep_names(font_cache* c, const std::uint8_t* data,
-                                        const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start, name_table* t,
+                                        const objvec& objs, const dict_span& res, name_table* t,
                                         pair_kind kind) {
     if (!made_for(c, data, objs)) return nullptr;
     if (!c->dict_slots && !(c->dict_slots = new_slots())) return nullptr;
     std::int32_t free_slot = -1;
-    if (find_dict(*c, buf, end, start, kind, &free_slot) >= 0 || free_slot < 0) return nullptr;
+    if (find_dict(*c, res, kind, &free_slot) >= 0 || free_slot < 0) return nullptr;
     const std::int64_t bytes =
         static_cast<std::int64_t>(sizeof(name_ref)) * t->cap +
         (t->index.slots ? static_cast<std::int64_t>(sizeof(std::uint64_t)) << t->index.bits : 0);
@@ -177,7 +173,7 @@ const name_table* font_cache_keep_names(font_cache* c, const std::uint8_t* data,
     if (!kept) return nullptr;
     *kept = *t;
     *t = name_table{};
-    c->dicts[c->dict_count] = font_pairs{buf, end, start, kind, kept};
+    c->dicts[c->dict_count] = font_pairs{res, kind, kept};
     c->dict_slots[free_slot] = c->dict_count;
     c->table_bytes += bytes;
     ++c->dict_count;

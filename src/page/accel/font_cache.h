@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "fonts/font_info.h"
 #include "page/accel/name_table.h"
@@ -32,12 +33,10 @@ struct font_cache_item {
 // dictionary may have rows of both kept.
 enum class pair_kind : std::uint8_t { font, xobject };
 
-// The names that the Font (or XObject) entry of the resource dictionary at
-// buf[start..end) gives, as dict_table_add reads them.
+// The names that the Font (or XObject) entry of the resource dictionary
+// res gives, as dict_table_add reads them.
 struct font_pairs {
-    const std::uint8_t* buf = nullptr;
-    std::int64_t end = 0;
-    std::int64_t start = 0;
+    dict_span res;
     pair_kind kind = pair_kind::font;
     name_table* names = nullptr;  // std::malloc block, so that pages may hold it; owned
 };
@@ -53,7 +52,7 @@ struct font_cache {
     font_pairs* dicts = nullptr;         // std::malloc block; owned
     std::int32_t dict_count = 0;
     std::int32_t dict_cap = 0;
-    std::int32_t* dict_slots = nullptr;  // hash of (buf, end, start, kind) -> dict, -1 free; owned
+    std::int32_t* dict_slots = nullptr;  // hash of (res, kind) -> dict, -1 free; owned
     std::int64_t table_bytes = 0;        // bytes of the fonts' tables and the rows
 };
 
@@ -69,19 +68,17 @@ void font_cache_free(font_cache* c);
 bool font_cache_load(font_cache* c, const std::uint8_t* data, std::int64_t len,
                      const objvec& objs, const obj_entry& e, font_info* f);
 
-// The names of the given kind kept for the resource dictionary at
-// buf[start..end) of the document (data, objs), or null.
+// The names of the given kind kept for the resource dictionary res of the
+// document (data, objs), or null.
 const name_table* font_cache_find_names(const font_cache* c, const std::uint8_t* data,
-                                        const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start, pair_kind kind);
+                                        const objvec& objs, const dict_span& res, pair_kind kind);
 
 // Takes *t, read for that dictionary, into the cache (emptying *t) and
 // returns the kept table; null when the cache has no room (*t is then the
 // caller's still, and is read again next time, the same). Font and XObject
 // names share the dictionary and byte budgets.
 const name_table* font_cache_keep_names(font_cache* c, const std::uint8_t* data,
-                                        const objvec& objs, const std::uint8_t* buf,
-                                        std::int64_t end, std::int64_t start, name_table* t,
+                                        const objvec& objs, const dict_span& res, name_table* t,
                                         pair_kind kind);
 
 // Bytes of the heap tables a record owns.

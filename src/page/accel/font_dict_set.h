@@ -11,29 +11,24 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "page/accel/slot_index.h"
 
 namespace lectern {
 
-// The bytes parse_name_refs reads for one Font entry: the dictionary's
-// "<<" at pos in buf, searched up to end.
-struct font_dict_ref {
-    const std::uint8_t* buf = nullptr;
-    std::int64_t end = 0;
-    std::int64_t pos = 0;
-};
-
+// A Font dictionary is the bytes parse_name_refs reads for a Font entry: a
+// dict_span whose start is the dictionary's "<<".
 struct font_dict_set {
-    font_dict_ref* items = nullptr;  // std::malloc block; owned
+    dict_span* items = nullptr;  // std::malloc block; owned
     std::int32_t count = 0;
     std::int32_t cap = 0;
     slot_index index;
 };
 
-bool font_dict_set_has(const font_dict_set& s, const font_dict_ref& d);
+bool font_dict_set_has(const font_dict_set& s, const dict_span& d);
 
 // Records d; false when memory ran out.
-bool font_dict_set_add(font_dict_set* s, const font_dict_ref& d);
+bool font_dict_set_add(font_dict_set* s, const dict_span& d);
 
 void font_dict_set_free(font_dict_set* s);
 

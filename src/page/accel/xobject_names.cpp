@@ -8,8 +8,7 @@ namespace lectern {
 std::int64_t xobject_number(page_ctx* ctx, const std::uint8_t* name, std::int32_t len) {
     if (!ctx->objs || len >= kNameRefNameSize) return -1;
     for (page_names& x = ctx->xobjects; x.tables.count < ctx->nres;) {
-        const res_dict& r = ctx->res[x.tables.count];
-        if (!dict_table_add(ctx, &x, r.buf, r.end, r.off, pair_kind::xobject)) {
+        if (!dict_table_add(ctx, &x, ctx->res[x.tables.count], pair_kind::xobject)) {
             ctx->short_of_memory = 1;
             return -1;
         }
