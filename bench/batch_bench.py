@@ -1,16 +1,20 @@
 #!/usr/bin/python3
-"""Documents per second of batch extraction: threads in one process
-(``--jobs`` 1, 2, 4, 8) and Dask LocalClusters of 1, 2 and 4 worker
-processes, over a folder of generated and real-producer PDFs.
+"""Documents per second of batch extraction: the JSON lines of
+``python3 -m lectern batch --jobs N`` (N = 1, 2, 4, 8 and the number of
+CPUs: one process, or N worker processes) and Dask LocalClusters of 1, 2
+and 4 worker processes, over a folder of generated and real-producer PDFs.
+Beside them, the library's own calls shared out among as many threads, with
+no Python work: how far the machine lets the work spread at the time.
 
-    PYTHONPATH=python /usr/bin/python3 bench/batch_bench.py [--files 300] [--rounds 3]
+    PYTHONPATH=python /usr/bin/python3 bench/batch_bench.py [--files 300] [--rounds 3] [--folder DIR]
 
 (Debian's python3, which sees python3-dask and python3-distributed.)
 
 Each figure is the best of the rounds, after one warm-up round; the
-folder is read from the page cache. Every thread count runs in a process of
-its own, so that one that fails (a library without per-thread state) is
-reported and the others still run.
+folder is read from the page cache. The times include starting the worker
+processes, as a command does; "start" shows that part alone. Every job
+count runs in a process of its own, so that one that fails is reported and
+the others still run.
 """
 
 from __future__ import annotations
@@ -110,21 +114,65 @@ def count(records: Iterable[dict[str, object]]) -> tuple[int, int]:
     return files, pages
 
 
-def threads_child(folder: str, jobs: int, rounds: int) -> None:
+def jobs_child(folder: str, jobs: int, rounds: int) -> None:
     from lectern import _batch
 
     items = _batch.find_pdfs([folder])
-    print(json.dumps(timed(lambda: count(_batch.records(items, jobs=jobs)), rounds)))
+    starts = []
+
+    def run() -> tuple[int, int]:
+        files = pages = 0
+        started = time.perf_counter()
+        with _batch.lines(items, jobs=jobs) as made:
+            starts.append(time.perf_counter() - started)
+            for _, n in made:
+                files += 1
+                pages += n or 0
+        return files, pages
+
+    print(json.dumps([*timed(run, rounds), min(starts)]))
 
 
-def threads(folder: Path, jobs: int, rounds: int) -> tuple[float, int, int] | str:
-    child = subprocess.run([sys.executable, __file__, "--threads-child", str(jobs), "--rounds",
+def library_child(folder: str, threads: int, rounds: int) -> None:
+    """The library's calls alone, shared out among threads that hold no
+    interpreter lock while they run: what the machine gives at the time."""
+    import ctypes
+    import threading
+
+    import lectern
+    from lectern import _batch
+
+    lib = ctypes.CDLL(lectern.library_path)
+    lib.lectern_page_count.argtypes = [ctypes.c_char_p]
+    lib.lectern_extract_all.argtypes = [ctypes.c_char_p]
+    lib.lectern_extract_all.restype = ctypes.c_void_p
+    paths = [os.fsencode(p) for p in _batch.find_pdfs([folder])]
+
+    def run() -> tuple[int, int]:
+        counts = [0] * len(paths)
+
+        def share(k: int) -> None:
+            for i in range(k, len(paths), threads):
+                counts[i] = max(lib.lectern_page_count(paths[i]), 0)
+                lib.lectern_extract_all(paths[i])
+
+        pool = [threading.Thread(target=share, args=(k,)) for k in range(threads)]
+        for t in pool:
+            t.start()
+        for t in pool:
+            t.join()
+        return len(paths), sum(counts)
+
+    print(json.dumps(timed(run, rounds)))
+
+
+def jobs(folder: Path, n: int, rounds: int, which: str = "--jobs-child") -> tuple[float, ...] | str:
+    child = subprocess.run([sys.executable, __file__, which, str(n), "--rounds",
                             str(rounds), str(folder)], capture_output=True, text=True, check=False)
     if child.returncode != 0:
         last = (child.stderr.strip().splitlines() or ["?"])[-1]
         return f"failed (exit status {child.returncode}: {last})"
-    seconds, files, pages = json.loads(child.stdout)
-    return seconds, files, pages
+    return tuple(json.loads(child.stdout))
 
 
 def cluster(folder: Path, workers: int, rounds: int) -> tuple[float, int, int]:
@@ -158,32 +206,49 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--files", type=int, default=300)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--threads-child", type=int, help=argparse.SUPPRESS)
-    parser.add_argument("folder", nargs="?", help=argparse.SUPPRESS)
+    parser.add_argument("--jobs-child", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--library-child", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--folder", help="use the PDFs of this folder instead of generated ones")
+    parser.add_argument("folder_of_child", nargs="?", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.threads_child:
-        threads_child(args.folder, args.threads_child, args.rounds)
+    if args.jobs_child:
+        jobs_child(args.folder_of_child, args.jobs_child, args.rounds)
+        return
+    if args.library_child:
+        library_child(args.folder_of_child, args.library_child, args.rounds)
         return
 
     with tempfile.TemporaryDirectory(prefix="lectern-bench-") as scratch:
-        folder = Path(scratch)
-        make_folder(folder, args.files)
-        size = sum(p.stat().st_size for p in folder.rglob("*.pdf"))
-        print(f"{args.files} files, {size / 1e6:.1f} MB, {os.cpu_count()} CPUs; best of {args.rounds}")
-        print(f"{'configuration':<22} {'seconds':>8} {'docs/s':>8} {'pages/s':>9}")
-        for jobs in (1, 2, 4, 8):
-            show(f"--jobs {jobs}", threads(folder, jobs, args.rounds))
+        folder = Path(args.folder or scratch)
+        if not args.folder:
+            make_folder(folder, args.files)
+        pdfs = list(folder.rglob("*.pdf"))
+        size = sum(p.stat().st_size for p in pdfs)
+        cpus = len(os.sched_getaffinity(0))
+        print(f"{len(pdfs)} files, {size / 1e6:.1f} MB, {cpus} CPUs; best of {args.rounds}")
+        print(f"{'configuration':<22} {'seconds':>8} {'docs/s':>8} {'pages/s':>9} {'speed-up':>8}"
+              f" {'start':>8}")
+        for option, label in (("--jobs-child", "--jobs {}"), ("--library-child", "library, {} threads")):
+            one = None
+            for n in sorted({1, 2, 4, 8, cpus}):
+                result = jobs(folder, n, args.rounds, option)
+                one = one or (result[0] if not isinstance(result, str) else None)
+                show(label.format(n), result, one)
         for workers in (1, 2, 4):
-            show(f"LocalCluster {workers}", cluster(folder, workers, args.rounds))
+            show(f"LocalCluster {workers}", cluster(folder, workers, args.rounds), None)
 
 
-def show(name: str, result: tuple[float, int, int] | str) -> None:
-    """Print one line of the table: the time and rates, or why it failed."""
+def show(name: str, result: tuple[float, ...] | str, one: float | None) -> None:
+    """Print one line of the table: the time and rates, the speed-up over
+    one job and the workers' start, or why it failed."""
     if isinstance(result, str):
         print(f"{name:<22} {result}")
         return
-    seconds, files, pages = result
-    print(f"{name:<22} {seconds:8.3f} {files / seconds:8.1f} {pages / seconds:9.0f}", flush=True)
+    seconds, files, pages = result[:3]
+    speedup = f"{one / seconds:7.2f}x" if one else ""
+    start = f"{result[3] * 1e3:6.1f}ms" if len(result) > 3 else ""
+    print(f"{name:<22} {seconds:8.3f} {files / seconds:8.1f} {pages / seconds:9.0f} {speedup:>8}"
+          f" {start:>8}", flush=True)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,8 @@ import lectern.dask
 
 # The columns of a record and their types; a file that failed has no page
 # count (pandas' nullable Int64 keeps the others whole numbers).
-COLUMNS = {"path": object, "pages": "Int64", "text": object, "error": object}
+COLUMNS = {"path": object, "pages": "Int64", "text": object, "error": object,
+           "error_kind": object}
 
 
 def main() -> None:
@@ -50,6 +51,8 @@ def main() -> None:
     failed = frame[frame["error"].notna()]
     print(f"{len(frame)} files, {frame['pages'].sum()} pages, "
           f"{frame['words'].sum()} words, {len(failed)} failed")
+    for kind, count in failed.groupby("error_kind").size().items():
+        print(f"  {kind}: {count}")
     for row in failed.itertuples():
         print(f"  {row.path}: {row.error}")
 

@@ -26,10 +26,15 @@ require python3-tqdm has_module tqdm
 require python3-pandas has_module pandas
 # The C++ header is compiled with clang++ as well as with g++.
 require clang command -v clang++
+# The Python wheel and sdist, built offline and installed into a fresh venv.
+require python3-venv has_module ensurepip
+require python3-build has_module build
+require python3-wheel has_module wheel
+require binutils command -v objdump
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
-/usr/bin/python3 -m pytest -q python/tests
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs /usr/bin/python3 -m pytest -q python/tests

@@ -1,9 +1,7 @@
 """``python3 -m lectern batch``: see ``python3 -m lectern batch --help``."""
 
-import sys
-
-from lectern._cli import main
+from lectern._cli import run
 
 # Dask's worker processes import this module again under another name.
 if __name__ == "__main__":
-    sys.exit(main())
+    run()

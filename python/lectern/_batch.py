@@ -1,20 +1,22 @@
-"""Many files at once: the inputs of a batch, its records, and the threads
-that make them (internal; used by ``python3 -m lectern batch`` and
+"""Many files at once: the inputs of a batch, its records, and the worker
+processes that make them (internal; used by ``python3 -m lectern batch`` and
 `lectern.dask`)."""
 
 from __future__ import annotations
 
-import collections
-import concurrent.futures
-import itertools
+import functools
+import json
 import os
-from typing import Any, Generator, Iterable, Tuple, Union
+from typing import Any, Callable, Iterable, Tuple, TypeVar, Union
 
 from ._core import LecternError, _all_text, _page_count, _page_text
+from ._parallel import OrderedMap
 from ._source import Source, opened
 
+T = TypeVar("T")
+
 Record = dict[str, Any]
-"""One file's result: ``{"path", "pages", "text" or "page_texts", "error"}``."""
+"""One file's result: ``{"path", "pages", "text" or "page_texts", "error", "error_kind"}``."""
 
 Item = Union[str, Tuple[str, Union[bytes, bytearray, memoryview]]]
 """What a record is made from: a path, or a ``(name, content)`` pair."""
@@ -51,8 +53,9 @@ def record(item: Item, per_page: bool = False) -> Record:
     """The record of one file: its name, page count, text and error.
 
     ``item`` is a path or a ``(name, content)`` pair. A file that fails
-    gives ``"pages": None``, no text (``None``) and the library's message
-    as ``"error"``; otherwise ``"error"`` is None.
+    gives ``"pages": None``, no text (``None``), the library's message as
+    ``"error"`` and its kind (`LecternError.kind`, such as ``"encrypted"``)
+    as ``"error_kind"``; otherwise both are None.
     """
     src: Source
     if isinstance(item, tuple):
@@ -60,7 +63,8 @@ def record(item: Item, per_page: bool = False) -> Record:
     else:
         name = src = item
     body_key = "page_texts" if per_page else "text"
-    result: Record = {"path": name, "pages": None, body_key: None, "error": None}
+    result: Record = {"path": name, "pages": None, body_key: None, "error": None,
+                      "error_kind": None}
     try:
         with opened(src) as pdf:
             count = _page_count(pdf)
@@ -70,30 +74,61 @@ def record(item: Item, per_page: bool = False) -> Record:
                 body = _all_text(pdf)
     except LecternError as e:
         result["error"] = str(e)
+        result["error_kind"] = e.kind
         return result
     result["pages"] = count
     result[body_key] = body
     return result
 
 
-def records(items: Iterable[Item], per_page: bool = False,
-            jobs: int = 1) -> Generator[Record, None, None]:
-    """The records of ``items``, in their order, made by ``jobs`` threads.
+def json_line(r: Record) -> bytes:
+    """The record as a line of JSON Lines, in UTF-8 (other characters than
+    ASCII written as they are, not escaped)."""
+    # The encoder that escapes every character beyond ASCII is three times
+    # as fast, and writes the same for a record that has none.
+    plain = all(_ascii(v) for v in r.values())
+    # A file name that is not UTF-8 holds lone surrogates (os.fsdecode);
+    # backslashreplace writes them as the JSON escapes \udcXX.
+    return (json.dumps(r, ensure_ascii=plain) + "\n").encode("utf-8", "backslashreplace")
 
-    At most a few records per thread are held at any time: a record waits
-    only until the ones before it are done.
+
+def _ascii(value: object) -> bool:
+    if isinstance(value, str):
+        return value.isascii()
+    if isinstance(value, list):
+        return all(_ascii(v) for v in value)
+    return True
+
+
+def line(item: Item, per_page: bool = False) -> tuple[bytes, int | None]:
+    """The JSON line of ``item``'s record, and its page count (None when
+    the file failed)."""
+    r = record(item, per_page)
+    return json_line(r), r["pages"] if r["error"] is None else None
+
+
+def records(items: Iterable[Item], per_page: bool = False, jobs: int = 1) -> OrderedMap[Record]:
+    """The records of ``items``, in their order.
+
+    One job makes each record here as it is taken. More jobs make them in
+    that many worker processes, forked at once (``items`` is then taken as
+    a list first); at most a few records per worker are held at a time, a
+    record waiting only until the ones before it are taken.
     """
-    window = 4 * jobs
-    pending: collections.deque[concurrent.futures.Future[Record]] = collections.deque()
-    todo = iter(items)
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs, thread_name_prefix="lectern")
-    try:
-        for item in itertools.islice(todo, window):
-            pending.append(pool.submit(record, item, per_page))
-        while pending:
-            done = pending.popleft().result()
-            for item in itertools.islice(todo, 1):
-                pending.append(pool.submit(record, item, per_page))
-            yield done
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
+    return _made(functools.partial(record, per_page=per_page), items, jobs)
+
+
+def lines(items: Iterable[Item], per_page: bool = False,
+          jobs: int = 1) -> OrderedMap[tuple[bytes, int | None]]:
+    """The `line` of each of ``items``, in order, made as by `records`."""
+    return _made(functools.partial(line, per_page=per_page), items, jobs)
+
+
+# Items in flight per worker process: enough that the workers do not wait
+# for the parent to take the result of a slow item before theirs (at 8 per
+# worker they spent a fifth of their time waiting on bench/batch_bench.py).
+_AHEAD = 32
+
+
+def _made(function: Callable[[Item], T], items: Iterable[Item], jobs: int) -> OrderedMap[T]:
+    return OrderedMap(function, items, jobs, _AHEAD * jobs)

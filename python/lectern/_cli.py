@@ -4,32 +4,46 @@ from __future__ import annotations
 
 import argparse
 import contextlib
-import json
+import errno
 import logging
 import os
+import signal
 import sys
 import threading
 import time
-from typing import BinaryIO, Generator, Sequence
+from typing import BinaryIO, Generator, Iterator, NoReturn, Sequence
 
-from ._batch import Item, Record, find_pdfs, records
+from ._batch import Item, find_pdfs, json_line, lines
 from ._progress import bar
 from ._version import __version__
 
 DESCRIPTION = """\
 Writes one JSON record per PDF file, in input order, as JSON Lines:
-{"path": ..., "pages": N, "text": "...", "error": null}. With --per-page the
-record holds "page_texts", a list of the pages' texts, instead of "text". A
-file that fails has "pages": null, no text (null) and the library's message
-as "error", and does not stop the batch. A summary goes to standard error.
+{"path": ..., "pages": N, "text": "...", "error": null, "error_kind": null}.
+With --per-page the record holds "page_texts", a list of the pages' texts,
+instead of "text". A file that fails has "pages": null, no text (null), the
+library's message as "error" and its kind (open, read, not_pdf, encrypted,
+no_pages, out_of_memory, other) as "error_kind", and does not stop the
+batch. A summary goes to standard error.
 
 Exit status: 0 when every file was processed, failed ones included; 1 when
 the batch could not be completed (the output could not be written, or the
-Dask cluster failed); 2 for a usage error."""
+Dask cluster failed); 2 for a usage error. When the reader of the output
+goes away (as with | head), the command ends quietly by SIGPIPE, as the
+lectern program does (status 141 in the shell)."""
 
 
 class _WriteError(Exception):
     """The records could not be written."""
+
+
+class _ReaderGone(Exception):
+    """The reader of the output has gone (EPIPE)."""
+
+
+READER_GONE = 128 + signal.SIGPIPE
+"""What `main` returns when the output's reader has gone; `run` then ends
+the process by SIGPIPE, as the lectern program ends."""
 
 
 def _cpus() -> int:
@@ -79,8 +93,8 @@ def _parsers() -> tuple[argparse.ArgumentParser, argparse.ArgumentParser]:
     batch.add_argument("--per-page", action="store_true",
                        help='give each page\'s text, as "page_texts"')
     batch.add_argument("--jobs", type=_jobs, default=_cpus(), metavar="N",
-                       help="threads reading files in this process (default: the number of "
-                            "CPUs, %(default)s)")
+                       help="worker processes reading files; 1 reads them in this process "
+                            "(default: the number of CPUs, %(default)s)")
     batch.add_argument("--scheduler", type=_scheduler, metavar="ADDRESS|local[:N]",
                        help="run on Dask instead: the scheduler at ADDRESS (tcp://host:8786), or "
                             "a cluster of N worker processes on this machine (default N: the "
@@ -104,6 +118,15 @@ def main(argv: Sequence[str] | None = None) -> int:
         return 130
 
 
+def run() -> NoReturn:
+    """``python3 -m lectern``: `main`, then exit with its status."""
+    status = main()
+    if status == READER_GONE:
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGPIPE)
+    sys.exit(status)
+
+
 def _batch(args: argparse.Namespace) -> int:
     started = time.monotonic()
     try:
@@ -118,28 +141,30 @@ def _batch(args: argparse.Namespace) -> int:
     try:
         # Records go to the stream taken above; anything else printed,
         # such as Dask's progress bar, goes to standard error.
-        with contextlib.redirect_stdout(sys.stderr):
+        with contextlib.ExitStack() as stack:
             if args.scheduler is None:
-                made = _threaded(items, args.per_page, args.jobs, progress)
+                # Forked before any thread of this process starts.
+                workers = stack.enter_context(lines(items, args.per_page, args.jobs))
+                stack.enter_context(contextlib.redirect_stdout(sys.stderr))
+                made = _local(workers, len(items), progress)
             else:
+                stack.enter_context(contextlib.redirect_stdout(sys.stderr))
                 made = _on_dask(items, args.per_page, args.scheduler, progress)
             with contextlib.closing(made):
-                for r in made:
-                    _write(out, _line(r))
+                for line_bytes, count in made:
+                    _write(out, line_bytes)
                     files += 1
-                    if r["error"] is None:
-                        pages += r["pages"]
-                    else:
+                    if count is None:
                         failures += 1
+                    else:
+                        pages += count
         _finish(out, out is not sys.stdout.buffer)
+    except _ReaderGone:
+        _forget(out)
+        return READER_GONE
     except _WriteError as e:
         print(f"lectern: cannot write {where}: {e}", file=sys.stderr)
-        if out is sys.stdout.buffer:
-            # The interpreter would try to flush the lost output again at exit.
-            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        else:
-            with contextlib.suppress(OSError):
-                out.close()
+        _forget(out)
         return 1
     except _ClusterError as e:
         print(f"lectern: {e}", file=sys.stderr)
@@ -150,21 +175,25 @@ def _batch(args: argparse.Namespace) -> int:
     return 0
 
 
+def _forget(out: BinaryIO) -> None:
+    """Drop the output that could not be written."""
+    if out is sys.stdout.buffer:
+        # The interpreter would try to flush the lost output again at exit.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+    else:
+        with contextlib.suppress(OSError):
+            out.close()
+
+
 def _count(n: int, noun: str) -> str:
     return f"{n} {noun}" if n == 1 else f"{n} {noun}s"
 
 
-def _line(r: Record) -> bytes:
-    # A file name that is not UTF-8 holds lone surrogates (os.fsdecode);
-    # backslashreplace writes them as the JSON escapes \udcXX.
-    return (json.dumps(r, ensure_ascii=False) + "\n").encode("utf-8", "backslashreplace")
-
-
-def _write(out: BinaryIO, line: bytes) -> None:
+def _write(out: BinaryIO, line_bytes: bytes) -> None:
     try:
-        out.write(line)
+        out.write(line_bytes)
     except OSError as e:
-        raise _WriteError(e.strerror or str(e)) from None
+        raise _failure(e) from None
 
 
 def _finish(out: BinaryIO, close: bool) -> None:
@@ -173,16 +202,22 @@ def _finish(out: BinaryIO, close: bool) -> None:
         if close:
             out.close()
     except OSError as e:
-        raise _WriteError(e.strerror or str(e)) from None
+        raise _failure(e) from None
 
 
-def _threaded(items: Sequence[Item], per_page: bool, jobs: int,
-              progress: bool) -> Generator[Record, None, None]:
-    shown = bar(len(items), sys.stderr, progress)
+def _failure(e: OSError) -> Exception:
+    if e.errno == errno.EPIPE:
+        return _ReaderGone()
+    return _WriteError(e.strerror or str(e))
+
+
+def _local(made: Iterator[tuple[bytes, int | None]], count: int,
+           progress: bool) -> Generator[tuple[bytes, int | None], None, None]:
+    shown = bar(count, sys.stderr, progress)
     try:
-        for r in records(items, per_page, jobs):
+        for one in made:
             shown.update()
-            yield r
+            yield one
     finally:
         shown.close()
 
@@ -192,7 +227,7 @@ class _ClusterError(Exception):
 
 
 def _on_dask(items: Sequence[Item], per_page: bool, scheduler: str | int,
-             progress: bool) -> Generator[Record, None, None]:
+             progress: bool) -> Generator[tuple[bytes, int | None], None, None]:
     """The records of ``items`` made on Dask: by the scheduler at an address,
     or by a local cluster of ``scheduler`` worker processes."""
     if not items:
@@ -224,7 +259,8 @@ def _on_dask(items: Sequence[Item], per_page: bool, scheduler: str | int,
             shown.start()
         try:
             for f in futures:
-                yield from f.result()
+                for r in f.result():
+                    yield json_line(r), r["pages"] if r["error"] is None else None
                 f.release()
         except Exception as e:
             raise _ClusterError(f"the Dask cluster failed: {type(e).__name__}: {e}") from None

@@ -7,7 +7,8 @@ import operator
 import os
 from typing import Iterator, TypedDict
 
-from . import _library
+from . import _errors, _library
+from ._errors import LecternError
 from ._source import Opened, Source, check, encode_path, opened
 
 _lib, _loaded_from = _library.load()
@@ -17,26 +18,6 @@ library_path: str = _loaded_from
 """The absolute path of the shared library the package loaded."""
 
 _INT_MIN, _INT_MAX = -(2**31), 2**31 - 1
-
-
-class LecternError(Exception):
-    """A call of the library failed.
-
-    ``str(error)`` is the library's last-error text, for example
-    ``cannot open missing.pdf``; PDF content given as bytes or a file object
-    is named ``<bytes>`` there. The name of the C function that failed is
-    the attribute `function`.
-    """
-
-    function: str
-    """The C function that failed, such as ``"lectern_extract_page"``."""
-
-    def __init__(self, message: str, function: str = "") -> None:
-        super().__init__(message)
-        self.function = function
-
-    def __reduce__(self) -> tuple[type[LecternError], tuple[str, str]]:
-        return type(self), (str(self), self.function)
 
 
 class SearchResult(TypedDict):
@@ -50,11 +31,12 @@ class SearchResult(TypedDict):
     """The number of pages listed."""
 
 
-def _error(function: str, pdf: Opened) -> LecternError:
+def _error(function: str, pdf: Opened, out: bytes | None = None) -> LecternError:
     message = os.fsdecode(_lib.lectern_last_error())
     if pdf.alias is not None:
         message = message.replace(pdf.alias, "<bytes>")
-    return LecternError(message or f"{function} failed", function)
+    source = pdf.path if pdf.alias is None else None
+    return _errors.error(message or f"{function} failed", function, source, "<bytes>", out)
 
 
 def _text(result: bytes | None, function: str, pdf: Opened) -> str:
@@ -90,9 +72,10 @@ def page_count(src: Source) -> int:
 
     ``src`` is a path (``str`` or ``os.PathLike``) or the PDF itself as
     ``bytes``, ``bytearray``, ``memoryview`` or a binary file object, which
-    is read from its current position to its end. Raises `LecternError`
-    when the file cannot be read as a PDF or has no pages, and TypeError
-    for any other kind of argument.
+    is read from its current position to its end. Raises a `LecternError`
+    of the failure's kind when the file cannot be read as a PDF or has no
+    pages (`OpenError`, `NotPDFError`, `EncryptedError`, ...), and
+    TypeError for any other kind of argument or a file opened in text mode.
     """
     with opened(src) as pdf:
         return _page_count(pdf)
@@ -112,8 +95,8 @@ def text(src: Source) -> str:
 def page_text(src: Source, n: int) -> str:
     """Return the text of page ``n`` (1-based) of ``src``.
 
-    Raises `LecternError` when ``n`` is below 1 or past the last page,
-    OverflowError when it does not fit in a C ``int``.
+    Raises `PageRangeError` (an IndexError) when ``n`` is below 1 or past
+    the last page, OverflowError when it does not fit in a C ``int``.
     """
     n = _page_number(n)
     with opened(src) as pdf:
@@ -144,20 +127,30 @@ def search(src: Source, term: str) -> SearchResult:
     The search ignores white space and ASCII letter case, so a term also
     matches across line breaks; only the first 255 bytes of the term (in
     UTF-8) count. An empty term, or a document without pages, finds
-    nothing. For example ``{"found": True, "pages": [2, 5], "count": 2}``.
+    nothing. The page numbers count from 1, as those of `page_text`: for
+    example ``{"found": True, "pages": [2, 5], "count": 2}``.
     """
+    needle = _needle(term)
+    with opened(src) as pdf:
+        return _search(pdf, needle)
+
+
+def _needle(term: str) -> bytes:
     if not isinstance(term, str):
         raise TypeError(f"the term must be a str, not {type(term).__name__}")
     needle = term.encode("utf-8")
     if b"\0" in needle:
         raise ValueError("embedded null character in term")
-    with opened(src) as pdf:
-        # The search answers in JSON every time; only the last-error text,
-        # cleared first, tells a failure.
-        _lib.lectern_init()
-        answer = _lib.lectern_search(pdf.path, needle)
-        if _lib.lectern_last_error():
-            raise _error("lectern_search", pdf)
+    return needle
+
+
+def _search(pdf: Opened, needle: bytes) -> SearchResult:
+    # The search answers in JSON every time; only the last-error text,
+    # cleared first, tells a failure.
+    _lib.lectern_init()
+    answer = _lib.lectern_search(pdf.path, needle)
+    if _lib.lectern_last_error():
+        raise _error("lectern_search", pdf)
     result: SearchResult = json.loads(answer)
     return result
 
@@ -171,4 +164,4 @@ def to_file(src: Source, out_path: str | os.PathLike[str] | os.PathLike[bytes] |
     out = encode_path(out_path)
     with opened(src) as pdf:
         if not _lib.lectern_to_file(pdf.path, out):
-            raise _error("lectern_to_file", pdf)
+            raise _error("lectern_to_file", pdf, out)

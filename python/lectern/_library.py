@@ -3,11 +3,13 @@
 The library is looked for, in this order:
 
 1. the path in the environment variable ``LECTERN_LIBRARY``;
-2. the library installed by the same ``cmake --install`` as this package,
+2. the library inside the package (``liblectern.so.0`` beside this file),
+   as a wheel installs it;
+3. the library installed by the same ``cmake --install`` as this package,
    whose place that install recorded in ``_install.py`` beside this file;
-3. the build tree of a source checkout (``build/liblectern.so.0``), when
+4. the build tree of a source checkout (``build/liblectern.so.0``), when
    this package is imported from ``python/`` of that checkout;
-4. the system's dynamic loader (``liblectern.so.0``).
+5. the system's dynamic loader (``liblectern.so.0``).
 
 A library that is named or found but cannot be loaded is an error; the
 search does not go on past it.
@@ -17,6 +19,7 @@ from __future__ import annotations
 
 import ctypes
 import os
+import sys
 from pathlib import Path
 
 SONAME = "liblectern.so.0"
@@ -31,6 +34,11 @@ class _DlInfo(ctypes.Structure):
         ("dli_sname", ctypes.c_char_p),
         ("dli_saddr", ctypes.c_void_p),
     ]
+
+
+def _in_package() -> Path:
+    """The library a wheel puts inside the package."""
+    return _PACKAGE_DIR / SONAME
 
 
 def _installed() -> Path | None:
@@ -50,11 +58,33 @@ def _build_tree() -> Path | None:
     return checkout / "build" / SONAME
 
 
+def _run_by_dash_m() -> bool:
+    """Whether this import is the one of ``python3 -m lectern``, made while
+    the interpreter looks up the module to run (``sys.argv[0]`` is then
+    "-m")."""
+    if sys.argv[:1] != ["-m"]:
+        return False
+    argv = getattr(sys, "orig_argv", None)  # Python 3.10 and later
+    if argv is None:
+        return True
+    return any(a == "-mlectern" or (a == "-m" and argv[i + 1:i + 2] == ["lectern"])
+               for i, a in enumerate(argv))
+
+
+def _fail(message: str) -> ImportError:
+    """The ImportError to raise; under ``python3 -m lectern``, which would
+    show it as a traceback, its line is printed and the process exits 1."""
+    if _run_by_dash_m():
+        print(message, file=sys.stderr)
+        raise SystemExit(1)
+    return ImportError(message)
+
+
 def _open(name: str, origin: str) -> ctypes.CDLL:
     try:
         return ctypes.CDLL(name)
     except OSError as e:
-        raise ImportError(f"lectern: cannot load the library {origin}: {e}") from None
+        raise _fail(f"lectern: cannot load the library {origin}: {e}") from None
 
 
 def _loaded_path(lib: ctypes.CDLL, name: str) -> str:
@@ -83,7 +113,8 @@ def load() -> tuple[ctypes.CDLL, str]:
         return lib, _loaded_path(lib, env)
     looked.append("LECTERN_LIBRARY (not set)")
 
-    for origin, candidate in (("installed with this package", _installed()),
+    for origin, candidate in (("inside the package", _in_package()),
+                              ("installed with this package", _installed()),
                               ("of the source checkout", _build_tree())):
         if candidate is None:
             continue
@@ -96,10 +127,11 @@ def load() -> tuple[ctypes.CDLL, str]:
         lib = ctypes.CDLL(SONAME)
     except OSError as e:
         looked.append(f"the system's loader ({e})")
-        raise ImportError(
+        raise _fail(
             "lectern: cannot find the lectern library; looked at "
             + "; ".join(looked)
-            + ". Build it (see README.md), install it, or set LECTERN_LIBRARY to its path."
+            + ". Install the wheel, build the checkout (cmake -S . -B build && cmake --build build),"
+            " or set LECTERN_LIBRARY to the path of liblectern.so.0."
         ) from None
     return lib, _loaded_path(lib, SONAME)
 

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import contextlib
+import io
 import os
 from typing import BinaryIO, Iterator, NamedTuple, Protocol, Union
 
@@ -31,11 +32,18 @@ class Opened(NamedTuple):
 
 
 def check(src: object) -> None:
-    """Raise TypeError unless ``src`` is one of the kinds of `Source`."""
-    if not isinstance(src, (bytes, bytearray, memoryview, str, os.PathLike)) and not hasattr(src, "read"):
+    """Raise TypeError unless ``src`` is one of the kinds of `Source`; a
+    file object opened in text mode is refused before anything is read."""
+    if isinstance(src, (bytes, bytearray, memoryview, str, os.PathLike)):
+        return
+    if not hasattr(src, "read"):
         raise TypeError(
             f"expected a path, PDF bytes or a binary file object, not {type(src).__name__}"
         )
+    mode = getattr(src, "mode", None)
+    if isinstance(src, io.TextIOBase) or (isinstance(mode, str) and "b" not in mode):
+        raise TypeError("a PDF file object must be opened in binary mode (open(path, 'rb')), "
+                        f"not as text ({type(src).__name__})")
 
 
 def encode_path(path: str | os.PathLike[str] | os.PathLike[bytes] | bytes) -> bytes:
@@ -46,18 +54,32 @@ def encode_path(path: str | os.PathLike[str] | os.PathLike[bytes] | bytes) -> by
     return encoded
 
 
-@contextlib.contextmanager
-def opened(src: Source) -> Iterator[Opened]:
-    """Make ``src`` readable by the library for the duration of the block.
+class Held:
+    """A source made readable by the library until `release`."""
+
+    def __init__(self, pdf: Opened, name: str, fd: int | None) -> None:
+        self.pdf = pdf
+        self.name = name
+        """The path as given, or ``"<bytes>"`` for content."""
+        self._fd = fd
+
+    def release(self) -> None:
+        """Let the in-memory file go; releasing again does nothing."""
+        fd, self._fd = self._fd, None
+        if fd is not None:
+            os.close(fd)
+
+
+def hold(src: Source) -> Held:
+    """Make ``src`` readable by the library until the result is released.
 
     A path is passed on as it is. PDF content is copied into an anonymous
     in-memory file (``memfd_create``) that the library opens through its
-    ``/proc/self/fd/N`` path; the file goes away when the block ends.
+    ``/proc/self/fd/N`` path.
     """
     check(src)
     if isinstance(src, (str, os.PathLike)):
-        yield Opened(encode_path(src), None)
-        return
+        return Held(Opened(encode_path(src), None), os.fsdecode(os.fspath(src)), None)
     fd = os.memfd_create("lectern", os.MFD_CLOEXEC)
     try:
         with open(fd, "wb", closefd=False) as f:
@@ -67,9 +89,22 @@ def opened(src: Source) -> Iterator[Opened]:
                 f.write(src)
             else:
                 _copy(src, f)
-        yield Opened(os.fsencode(f"/proc/self/fd/{fd}"), f"/proc/self/fd/{fd}")
-    finally:
+    except BaseException:
         os.close(fd)
+        raise
+    alias = f"/proc/self/fd/{fd}"
+    return Held(Opened(os.fsencode(alias), alias), "<bytes>", fd)
+
+
+@contextlib.contextmanager
+def opened(src: Source) -> Iterator[Opened]:
+    """Make ``src`` readable by the library for the duration of the block
+    (see `hold`)."""
+    held = hold(src)
+    try:
+        yield held.pdf
+    finally:
+        held.release()
 
 
 def _copy(src: Readable, f: BinaryIO) -> None:

@@ -6,9 +6,11 @@ Dask scheduler: threads, processes, or a cluster (``distributed.Client``).
 >>> bag.filter(lambda r: r["error"] is None).pluck("pages").sum().compute()
 
 Each record is a dict ``{"path": ..., "pages": N, "text": ..., "error":
-None}``; with ``per_page=True`` it holds ``"page_texts"``, a list of the
-pages' texts, instead of ``"text"``; a file that fails has ``"pages": None``,
-no text (``None``) and the library's message as ``"error"``.
+None, "error_kind": None}``; with ``per_page=True`` it holds
+``"page_texts"``, a list of the pages' texts, instead of ``"text"``; a file
+that fails has ``"pages": None``, no text (``None``), the library's message
+as ``"error"`` and its kind (`lectern.LecternError.kind`) as
+``"error_kind"``.
 
 The workers read the files by their paths, so each needs lectern (the
 library and this package) installed and the files reachable under the same

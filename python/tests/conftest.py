@@ -7,6 +7,7 @@ from __future__ import annotations
 import functools
 import json
 import os
+import re
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -102,12 +103,100 @@ def run_batch(*args: str | os.PathLike[str],
                           capture_output=True, check=False, env=env or package_env())
 
 
+@dataclass(frozen=True)
+class Diagnostic:
+    """A row of the table of messages in lectern(3)."""
+
+    shown: str
+    """The message as the page shows it, e.g. ``cannot open path``."""
+    pattern: re.Pattern[str]
+    """What the library's messages of this row look like."""
+    kind: str
+    example: str
+    """A message of the row, with made-up values."""
+
+
+# The words of a message row that stand for a value: what they match, and
+# a value for an example.
+_VALUES = {"path": (".+", "some/where.pdf"), "out_path": (".+", "out/text.txt"),
+           "n": ("-?[0-9]+", "7"), "count": ("[0-9]+", "3")}
+
+
+def _diagnostic(row: str) -> Diagnostic:
+    """A row such as ``.It Li page Ar n Li out of range Pq Li document has
+    Ar count Li pages Ta Li page_range``: the message, its kind."""
+    message, kind = row.removeprefix(".It ").split(" Ta ")
+    message = message.replace("\\(em", "\u2014").replace("\\&", "")
+    words, pattern, example, closing = [], [], [], ""
+    tokens = iter(message.split())
+    for token in tokens:
+        if token == "Li":
+            continue
+        if token == "Pq":  # the rest of the row, in parentheses
+            token, closing = "(", ")"
+        if token == "Ar":
+            name = next(tokens)
+            words.append(name)
+            pattern.append(_VALUES[name][0])
+            example.append(_VALUES[name][1])
+        else:
+            words.append(token)
+            pattern.append(re.escape(token))
+            example.append(token)
+
+    def joined(parts: list[str], opening: str, end: str) -> str:
+        return " ".join(parts).replace(opening + " ", opening) + end
+
+    return Diagnostic(joined(words, "(", closing),
+                      re.compile(joined(pattern, re.escape("("), re.escape(closing))),
+                      kind.removeprefix("Li ").strip(), joined(example, "(", closing))
+
+
+@functools.lru_cache(maxsize=None)
+def diagnostics() -> tuple[Diagnostic, ...]:
+    """The table of messages and their kinds in DIAGNOSTICS of lectern(3)."""
+    page = (ROOT / "man" / "lectern.3").read_text()
+    section = page.split(".Sh DIAGNOSTICS\n", 1)[1].split("\n.Sh ", 1)[0]
+    table = section.split("\n.Bl -column ", 1)[1].split("\n.El", 1)[0]
+    rows = [r for r in table.splitlines()[1:] if r.startswith(".It ") and not r.startswith(".It Sy")]
+    return tuple(_diagnostic(r) for r in rows)
+
+
+def kind_in_manual(message: str) -> str:
+    """The kind lectern(3) gives ``message``: that of the row it fits, or
+    ``other``."""
+    fitting = {d.kind for d in diagnostics() if d.pattern.fullmatch(message)}
+    assert len(fitting) <= 1, (message, fitting)
+    return fitting.pop() if fitting else "other"
+
+
 def expected_record(path: Path, shown_as: str, per_page: bool = False) -> dict[str, object]:
     """The batch record the program's answers call for."""
     a = answer(path)
     body_key = "page_texts" if per_page else "text"
     body = list(a.page_texts) if per_page and a.page_texts is not None else a.text
-    return {"path": shown_as, "pages": a.pages, body_key: body, "error": a.error}
+    kind = kind_in_manual(a.error) if a.error is not None else None
+    return {"path": shown_as, "pages": a.pages, body_key: body, "error": a.error,
+            "error_kind": kind}
+
+
+def pdf_of(objects: list[bytes]) -> bytes:
+    """A PDF of the object bodies ``objects`` (numbered from 1, the first
+    the catalog), with a cross-reference table."""
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+NO_PAGES = pdf_of([b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [] /Count 0 >>"])
+"""A PDF whose page tree has no pages."""
 
 
 @pytest.fixture(scope="session")

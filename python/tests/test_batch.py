@@ -9,6 +9,7 @@ import os
 import pty
 import re
 import shutil
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -35,10 +36,11 @@ def test_records_in_order(folder: Path) -> None:
     assert run.returncode == 0, run.stderr
     got = lines(run.stdout)
     assert got == expected(folder, [SAMPLE])
-    assert [list(r) for r in got] == [["path", "pages", "text", "error"]] * len(got)
+    assert [list(r) for r in got] == [["path", "pages", "text", "error", "error_kind"]] * len(got)
     failures = [r for r in got if r["error"]]
-    assert {Path(str(r["path"])).name for r in failures} == {
-        "b-broken.pdf", "Z-encrypted.PDF", "not-a-pdf.pdf", "empty.pdf"}
+    assert {Path(str(r["path"])).name: r["error_kind"] for r in failures} == {
+        "b-broken.pdf": "no_pages", "Z-encrypted.PDF": "encrypted", "not-a-pdf.pdf": "not_pdf",
+        "empty.pdf": "read"}
     assert all(r["pages"] is None and r["text"] is None for r in failures)
     m = SUMMARY.fullmatch(run.stderr.decode())
     assert m, run.stderr
@@ -51,7 +53,7 @@ def test_per_page(folder: Path) -> None:
     assert run.returncode == 0, run.stderr
     got = lines(run.stdout)
     assert got == expected(folder, per_page=True)
-    assert [list(r) for r in got] == [["path", "pages", "page_texts", "error"]] * len(got)
+    assert [list(r) for r in got] == [["path", "pages", "page_texts", "error", "error_kind"]] * len(got)
 
 
 def test_output_to_a_file(folder: Path, tmp_path: Path) -> None:
@@ -62,11 +64,14 @@ def test_output_to_a_file(folder: Path, tmp_path: Path) -> None:
     assert out.read_bytes() == run_batch("--jobs", "1", folder).stdout
 
 
-def test_jobs_do_not_change_the_output(folder: Path) -> None:
-    one = run_batch("--jobs", "1", folder, folder, ROOT / "tests" / "fixtures")
-    eight = run_batch("--jobs", "8", folder, folder, ROOT / "tests" / "fixtures")
-    assert (one.returncode, eight.returncode) == (0, 0), eight.stderr
-    assert one.stdout == eight.stdout
+@pytest.mark.parametrize("options", [["--jobs", "8"], ["--jobs", "3", "--per-page"]])
+def test_jobs_do_not_change_the_output(folder: Path, options: list[str]) -> None:
+    inputs = [folder, folder, ROOT / "tests" / "fixtures", ROOT / "missing.pdf"]
+    one = run_batch("--jobs", "1", *options[2:], *inputs)
+    more = run_batch(*options, *inputs)
+    assert (one.returncode, more.returncode) == (0, 0), more.stderr
+    assert one.stdout == more.stdout and len(one.stdout.splitlines()) > 30
+    assert one.stderr.split(b", ")[:3] == more.stderr.split(b", ")[:3]  # the summary's counts
 
 
 def test_a_path_that_is_missing_or_not_named_pdf(tmp_path: Path) -> None:
@@ -76,7 +81,7 @@ def test_a_path_that_is_missing_or_not_named_pdf(tmp_path: Path) -> None:
     assert run.returncode == 0
     assert lines(run.stdout) == [
         {"path": str(tmp_path / "missing.pdf"), "pages": None, "text": None,
-         "error": f"cannot open {tmp_path / 'missing.pdf'}"},
+         "error": f"cannot open {tmp_path / 'missing.pdf'}", "error_kind": "open"},
         expected_record(SAMPLE, str(named)),
     ]
 
@@ -89,7 +94,8 @@ def test_a_fifo_is_refused_and_the_batch_goes_on(tmp_path: Path) -> None:
                          capture_output=True, check=False, env=package_env(), timeout=60)
     assert run.returncode == 0, run.stderr
     assert lines(run.stdout) == [
-        {"path": str(fifo), "pages": None, "text": None, "error": f"read error on {fifo}"},
+        {"path": str(fifo), "pages": None, "text": None, "error": f"read error on {fifo}",
+         "error_kind": "read"},
         expected_record(SAMPLE, str(tmp_path / "b.pdf")),
     ]
 
@@ -131,16 +137,23 @@ def test_output_that_cannot_be_written_exits_1(out: str) -> None:
     assert run.stderr.decode().startswith(f"lectern: cannot write {out}: ")
 
 
-def test_standard_output_closed_early_exits_1() -> None:
+@pytest.mark.parametrize("jobs", ["1", "4"])
+def test_a_reader_that_goes_away_ends_the_batch_quietly(jobs: str) -> None:
+    # As the lectern program: no message, and the end by SIGPIPE that the
+    # shell shows as 141.
     batch = subprocess.Popen(
-        [sys.executable, "-m", "lectern", "batch", "--jobs", "1", *[str(SAMPLE)] * 2000],
+        [sys.executable, "-m", "lectern", "batch", "--jobs", jobs, *[str(SAMPLE)] * 2000],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=package_env())
     assert batch.stdout is not None and batch.stderr is not None
     batch.stdout.read(10)
     batch.stdout.close()
     err = batch.stderr.read().decode()
-    assert batch.wait() == 1
-    assert err == "lectern: cannot write standard output: Broken pipe\n"
+    assert (batch.wait(), err) == (-signal.SIGPIPE, "")
+    shell = subprocess.run(
+        ["bash", "-c", f'"$0" -m lectern batch --jobs {jobs} "$@" | head -c 10 >/dev/null; '
+                       'echo "${PIPESTATUS[0]}"', sys.executable, *[str(SAMPLE)] * 2000],
+        capture_output=True, text=True, check=False, env=package_env())
+    assert (shell.stdout, shell.stderr) == ("141\n", "")
 
 
 def run_on_terminal(*args: str | os.PathLike[str]) -> str:
@@ -207,4 +220,20 @@ def test_records_of_content() -> None:
     made = list(_batch.records([("one", SAMPLE.read_bytes()), ("two", b"junk")], jobs=1))
     assert made[0] == expected_record(SAMPLE, "one")
     assert made[1] == {"path": "two", "pages": None, "text": None,
-                       "error": "no PDF objects found \u2014 not a PDF: <bytes>"}
+                       "error": "no PDF objects found \u2014 not a PDF: <bytes>",
+                       "error_kind": "not_pdf"}
+
+
+@pytest.mark.parametrize("r", [
+    {"path": "a.pdf", "pages": 1, "text": "plain \"quoted\" \\ tab\t ff\f nul\0 esc\x1b", "error": None,
+     "error_kind": None},
+    {"path": "a.pdf", "pages": 1, "text": "caf\u00e9 \u2014 \U0001d11e", "error": None, "error_kind": None},
+    {"path": os.fsdecode(b"caf\xe9.pdf"), "pages": 1, "text": "ascii", "error": None, "error_kind": None},
+    {"path": "a.pdf", "pages": 2, "page_texts": ["one", "tw\u00f6"], "error": None, "error_kind": None},
+    {"path": "a.pdf", "pages": 2, "page_texts": ["one", "two"], "error": None, "error_kind": None},
+    {"path": "d\u00e9.pdf", "pages": None, "text": None, "error": "cannot open d\u00e9.pdf",
+     "error_kind": "open"},
+])
+def test_a_json_line_is_the_plain_encoders(r: dict[str, object]) -> None:
+    plain = (json.dumps(r, ensure_ascii=False) + "\n").encode("utf-8", "backslashreplace")
+    assert _batch.json_line(r) == plain

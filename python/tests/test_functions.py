@@ -100,11 +100,11 @@ def test_a_fifo_is_refused_at_once(tmp_path: Path) -> None:
         assert str(e.value) == f"read error on {fifo}"
 
 
-def test_error_pickles_with_its_function() -> None:
+def test_error_pickles_with_its_class_and_function() -> None:
     with pytest.raises(lectern.LecternError) as e:
         lectern.page_text(THREE, 9)
     again = pickle.loads(pickle.dumps(e.value))
-    assert (type(again), str(again), again.function) == (lectern.LecternError, str(e.value), "lectern_extract_page")
+    assert (type(again), str(again), again.function) == (lectern.PageRangeError, str(e.value), "lectern_extract_page")
 
 
 def test_content_sources_give_the_same_results(tmp_path: Path) -> None:
@@ -236,7 +236,7 @@ def test_version_and_library_path() -> None:
 
 
 def test_public_names_are_documented() -> None:
-    for name in lectern.__all__:
+    for name in [*lectern.__all__, "open"]:
         value = getattr(lectern, name)
         if inspect.isfunction(value) or inspect.isclass(value):
             assert value.__doc__, name

@@ -63,6 +63,15 @@ def test_the_checkouts_build_tree() -> None:
     assert loaded(package_env()) == str(BUILT)
 
 
+def test_the_library_inside_the_package_before_the_recorded_one(tmp_path: Path,
+                                                                library_copy: Path) -> None:
+    env = package_copy(tmp_path / "site",
+                       os.path.relpath(library_copy, tmp_path / "site" / "lectern"))
+    inside = tmp_path / "site" / "lectern" / "liblectern.so.0"
+    shutil.copy(lectern.library_path, inside)
+    assert loaded(env) == str(inside)
+
+
 def test_lectern_library_comes_first(library_copy: Path) -> None:
     assert loaded(package_env(LECTERN_LIBRARY=str(library_copy))) == str(library_copy)
 
@@ -87,10 +96,18 @@ def test_the_system_loader_last(tmp_path: Path, library_copy: Path) -> None:
 def test_nothing_found_tells_where_it_looked(tmp_path: Path) -> None:
     if system_has_lectern():
         pytest.skip("the system's loader finds an installed liblectern.so.0")
-    result = run(package_copy(tmp_path / "site", "../lib/liblectern.so.0"))
+    env = package_copy(tmp_path / "site", "../lib/liblectern.so.0")
+    result = run(env)
     assert result.returncode == 1
     last = result.stderr.strip().splitlines()[-1]
     assert last.startswith("ImportError: lectern: cannot find the lectern library; looked at ")
-    for place in ["LECTERN_LIBRARY (not set)", str(tmp_path / "site" / "lib" / "liblectern.so.0"),
-                  "the system's loader"]:
+    for place in ["LECTERN_LIBRARY (not set)", str(tmp_path / "site" / "lectern" / "liblectern.so.0"),
+                  str(tmp_path / "site" / "lib" / "liblectern.so.0"), "the system's loader",
+                  "LECTERN_LIBRARY to the path"]:
         assert place in last
+
+    # The command line shows the same line alone, with no traceback.
+    command = subprocess.run([sys.executable, "-m", "lectern", "batch", str(SAMPLE)], env=env,
+                             capture_output=True, text=True, check=False)
+    assert (command.returncode, command.stdout) == (1, "")
+    assert command.stderr == last.removeprefix("ImportError: ") + "\n"
