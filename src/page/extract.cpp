@@ -1,5 +1,5 @@
-// The page driver: resources gathered up the Parent chain, fonts loaded,
-// content assembled and interpreted, the text copied out.
+// The page driver: resources gathered up the Parent chain, their fonts
+// registered, content assembled and interpreted, the text copied out.
 #include "page/extract.h"
 
 #include <cstdlib>
