@@ -47,6 +47,7 @@ set(LECTERN_PAGE_ACCEL_SOURCES
   page/accel/glyph_memo.cpp
   page/accel/glyph_run.cpp
   page/accel/name_table.cpp
+  page/accel/node_answers.cpp
   page/accel/page_names.cpp
   page/accel/slot_index.cpp
   page/accel/xobject_names.cpp)

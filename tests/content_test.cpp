@@ -36,7 +36,7 @@ std::string content_of(const std::string& path, int num) {
 
 // A one-page document whose page (object 10) has the given extra entries,
 // with plain streams 5 ("S5") and 6 ("S6"), a Flate stream 7 ("S7"), a
-// non-stream object 8 and streams 100..169 holding "x".
+// non-stream object 8 and streams 100..169 holding "x100".."x169".
 std::string page_file(const std::string& name, const std::string& page_entries) {
     pdf_builder b;
     b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -45,17 +45,18 @@ std::string page_file(const std::string& name, const std::string& page_entries) 
     b.stream(6, "", "S6");
     b.flate_stream(7, "", "S7");
     b.object(8, "(not a stream)");
-    for (int n = 100; n < 170; ++n) b.stream(n, "", "x");
+    for (int n = 100; n < 170; ++n) b.stream(n, "", "x" + std::to_string(n));
     b.object(10, "<< /Type /Page /Parent 2 0 R " + page_entries + " >>");
     b.root(1);
     return b.write(temp_dir() / name);
 }
 
 TEST(PageContent, ContentsValues) {
-    std::string seventy;
-    for (int n = 100; n < 170; ++n) seventy += std::to_string(n) + " 0 R ";
-    std::string sixty_four_x = "x";
-    for (int i = 1; i < 64; ++i) sixty_four_x += " x";
+    std::string seventy, seventy_x;
+    for (int n = 100; n < 170; ++n) {
+        seventy += std::to_string(n) + " 0 R ";
+        seventy_x += (n == 100 ? "x" : " x") + std::to_string(n);
+    }
     struct row {
         const char* entries;
         std::string want;
@@ -69,6 +70,10 @@ TEST(PageContent, ContentsValues) {
         {"/Contents [5 6]", "S5 S6"},                   // bare numbers are objects
         {"/Contents [5 0 6 0 R]", "S5 S6"},             // "5 0" without R: 5, then 0 is no object
         {"/Contents [6 0 R 6 0 R]", "S6 S6"},
+        // Streams named again, decoded once: a Flate one, and one that
+        // cannot be used, each time it comes.
+        {"/Contents [5 0 R 7 0 R 5 0 R 7 0 R]", "S5 S7 S5 S7"},
+        {"/Contents [8 0 R 6 0 R 8 0 R 9 0 R 6 0 R]", "S6 S6"},
         {"/Contents[5 0 R]", "S5"},
         {"/Contents []", "<none>"},
         {"", "<none>"},
@@ -87,7 +92,7 @@ TEST(PageContent, ContentsValues) {
         EXPECT_EQ(content_of(path, 10), rows[i].want) << "row " << i << ": " << rows[i].entries;
     }
     const std::string path = page_file("content-70.pdf", "/Contents [" + seventy + "]");
-    EXPECT_EQ(content_of(path, 10), sixty_four_x) << "only the first 64 streams are used";
+    EXPECT_EQ(content_of(path, 10), seventy_x) << "every stream, in order";
 }
 
 TEST(PageContent, FormStreams) {

@@ -100,7 +100,7 @@ TEST(DecodeStream, FilterEntries) {
         {"Filter after DecodeParms", "/DecodeParms << /Predictor 12 >> /Filter /AHx", "6869>", 1, "hi"},
         {"FilterX is another key", "/FilterX /AHx", "6869>", 1, "6869>"},
         {"DEFLATE cut short", "/Filter /FlateDecode", z.substr(0, z.size() - 8), 0, ""},
-        {"LZW output too large", "/Filter /LZW", "", 0, ""},
+        {"LZW output far longer than its input", "/Filter /LZW", "", 1, ""},
     };
     // Base-85 of the compressed bytes, built here.
     std::string a85;
@@ -132,8 +132,8 @@ TEST(DecodeStream, FilterEntries) {
         a85 += "~>";
     }
     rows[9].data = a85;
-    // A long-enough LZW stream of clear codes followed by runs needing more
-    // than n * 8 + 1024 bytes: codes 'a', 258, 259, ... make ever longer runs.
+    // An LZW stream whose runs need more than n * 8 + 1024 bytes: codes 'a',
+    // 258, 259, ... make ever longer runs of 'a'.
     {
         std::string bits;
         auto put = [&](int code, int width) {
@@ -141,9 +141,11 @@ TEST(DecodeStream, FilterEntries) {
         };
         put('a', 9);
         int width = 9;
+        std::size_t runs = 1;
         for (int code = 258; code < 1200; ++code) {
             if (code + 1 >= (1 << width)) ++width;
             put(code, width);
+            runs += static_cast<std::size_t>(code - 256);
         }
         std::string lzw;
         for (std::size_t i = 0; i < bits.size(); i += 8) {
@@ -152,6 +154,7 @@ TEST(DecodeStream, FilterEntries) {
             lzw.push_back(static_cast<char>(b));
         }
         rows[17].data = lzw;
+        rows[17].out = std::string(runs, 'a');
     }
     for (const row& r : rows) {
         const result got = decode(make_stream(r.dict, r.data));

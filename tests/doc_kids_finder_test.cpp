@@ -18,10 +18,10 @@ bool word(std::uint8_t c) { return digit(c) || (c >= 'a' && c <= 'z') || (c >= '
 bool space(std::uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 // The scan as the rules give it, byte by byte.
-std::vector<std::int64_t> plain_kids(const std::string& s, std::int64_t i, std::int64_t end, int cap) {
+std::vector<std::int64_t> plain_kids(const std::string& s, std::int64_t i, std::int64_t end, std::int64_t cap) {
     auto b = [&](std::int64_t k) { return static_cast<std::uint8_t>(s[static_cast<std::size_t>(k)]); };
     std::vector<std::int64_t> out;
-    while (i < end && b(i) != ']' && static_cast<int>(out.size()) < cap) {
+    while (i < end && b(i) != ']' && static_cast<std::int64_t>(out.size()) < cap) {
         if (b(i) == '<' && i + 1 < end && b(i + 1) == '<') {
             int depth = 0;
             std::int64_t j = i;
@@ -94,7 +94,7 @@ TEST(DocKidsFinder, CollectsAsThePlainScanOverSharedSpanEnds) {
         kids_finder finder(doc);
         for (int q = 0; q < 12; ++q) {
             const std::int64_t i = static_cast<std::int64_t>(rng() % soup.size());
-            const int cap = rng() % 4 ? 4096 : 1 + static_cast<int>(rng() % 3);
+            const std::int64_t cap = rng() % 4 ? INT64_MAX : 1 + static_cast<std::int64_t>(rng() % 3);
             std::vector<std::int64_t> got;
             finder.collect(doc.data, i, end, false, cap, &got);
             ASSERT_EQ(got, plain_kids(soup, i, end, cap))

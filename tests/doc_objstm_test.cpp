@@ -70,12 +70,35 @@ TEST(DocObjStm, ContainersAndMembersPassedOver) {
     }
 }
 
-TEST(DocObjStm, MemberOverOneMebibyteIsSkipped) {
+TEST(DocObjStm, MembersOverOneMebibyte) {
     const std::string big = "(" + std::string(1048576, 'x') + ")";
-    const std::string data = objstm_data("11 0 12 3", 10, "(a)" + big);
-    loaded_doc d(pdf_builder().stream(4, "/Type /ObjStm /N 2 /First 10", data).build());
+    const std::string all = std::to_string(big.size());
+    struct row { std::string name, dict, header, members; nums want; } rows[] = {
+        {"kept", "/N 2", "11 0 12 3", "(a)" + big, {11, 12}},
+        // 13 overlaps 11, and the two would pass the data's size.
+        {"overlapping", "/N 3", "11 0 12 " + all + " 13 1", big, {11}},
+    };
+    for (const row& r : rows) {
+        const std::string data = objstm_data(r.header, 24, r.members);
+        loaded_doc d(pdf_builder().stream(4, "/Type /ObjStm " + r.dict + " /First 24", data).build());
+        ASSERT_EQ(d.rc, 0) << r.name << ": " << d.error();
+        EXPECT_EQ(d.nums(), r.want) << r.name;
+    }
+}
+
+TEST(DocObjStm, KidsArrayOverOneMebibyte) {
+    // A flat Kids array of 200,000 pages as one compressed object.
+    std::string kids;
+    for (int k = 0; k < 200000; ++k) kids += "3 0 R ";
+    const std::string members = "<< /Type /Catalog /Pages 2 0 R >><< /Type /Pages /Kids [" + kids + "] >>";
+    const std::string data = objstm_data("1 0 2 33", 16, members);
+    loaded_doc d(pdf_builder()
+                     .stream(4, "/Type /ObjStm /N 2 /First 16", data)
+                     .object(3, "<< /Type /Page /Parent 2 0 R >>")
+                     .root(1)
+                     .build());
     ASSERT_EQ(d.rc, 0) << d.error();
-    EXPECT_EQ(d.nums(), (nums{11}));
+    EXPECT_EQ(d.doc.pages.count, 200000);
 }
 
 TEST(DocObjStm, DirectObjectWinsOverCompressed) {

@@ -95,18 +95,58 @@ TEST(DocPageTree, Outcomes) {
     }
 }
 
-TEST(DocPageTree, KidsBeyond4096AreIgnored) {
+TEST(DocPageTree, LongKidsArraysListEveryKid) {
+    // One flat Kids array of 11,280 pages, as merging tools write it.
+    constexpr int kPages = 11280;
+    std::string file =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [";
+    for (int k = 0; k < kPages; ++k) file += std::to_string(10 + k) + " 0 R ";
+    file += "] >> endobj\n";
+    for (int k = 0; k < kPages; ++k)
+        file += std::to_string(10 + k) + " 0 obj << /Type /Page /Parent 2 0 R >> endobj\n";
+    loaded_doc d(file);
+    ASSERT_EQ(d.rc, 0) << d.error();
+    ASSERT_EQ(d.doc.pages.count, kPages);
+    for (int k = 0; k < kPages; ++k) ASSERT_EQ(d.doc.pages.items[k].num, 10 + k) << k;
+
+    // A kid far down the array follows the rules of the first: one missing
+    // kid after 5000 good ones breaks the tree.
     pdf_builder b;
     b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (int k = 0; k < 5000; ++k) kids += "3 0 R ";
-    kids += "99 0 R";  // missing, but past the limit
-    b.object(2, "<< /Type /Pages /Kids [" + kids + "] >>");
+    b.object(2, "<< /Type /Pages /Kids [" + kids + "99 0 R] >>");
     b.object(3, page(2));
     b.root(1);
-    loaded_doc d(b.build());
-    ASSERT_EQ(d.rc, 0) << d.error();
-    EXPECT_EQ(d.doc.pages.count, 4096);
+    loaded_doc broken(b.build());
+    EXPECT_EQ(broken.rc, -1);
+    EXPECT_EQ(broken.error(), "broken page tree in " + broken.path);
+}
+
+// Nodes whose Kids arrays never close, each running over the next node's
+// dictionary to the same shared references, then "] endobj".
+std::string overlapping_kids(int nodes, int shared) {
+    std::string file =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 10 0 R >> endobj\n3 0 obj << /Type /Page >> endobj\n";
+    for (int k = 0; k < nodes; ++k)
+        file += std::to_string(10 + k) + " 0 obj << /Type /Pages /Kids [" +
+                std::to_string(k + 1 < nodes ? 11 + k : 3) + " 0 R >>\n";
+    for (int k = 0; k < shared; ++k) file += "3 0 R ";
+    return file + "] endobj\n";
+}
+
+TEST(DocPageTree, KidsScansOverEachOthersBytesStayLinear) {
+    // Each node lists the shared references again; while that stays below
+    // the file's size the tree loads as before.
+    loaded_doc small(overlapping_kids(3, 5));
+    ASSERT_EQ(small.rc, 0) << small.error();
+    EXPECT_EQ(small.doc.pages.count, 1 + 3 * 5);
+
+    // 3000 nodes over 3000 shared references would list 9 million pages
+    // from 120 kB: such a tree is broken.
+    loaded_doc big(overlapping_kids(3000, 3000));
+    EXPECT_EQ(big.rc, -1);
+    EXPECT_EQ(big.error(), "broken page tree in " + big.path);
 }
 
 TEST(DocPageTree, VeryDeepTreeNeedsNoDeepStack) {

@@ -336,9 +336,14 @@ private:
                 bad = nums.back() < 0 || offs.back() < 0;
             }
             if (bad) continue;
+            std::int64_t large_left = dlen - first;
             for (std::int64_t k = 0; k < N; ++k) {
                 const std::int64_t size = k + 1 < N ? offs[k + 1] - offs[k] : dlen - first - offs[k];
-                if (nums[k] < 1 || size < 1 || size > 1048576 || first + offs[k] + size > dlen) continue;
+                if (nums[k] < 1 || size < 1 || first + offs[k] + size > dlen) continue;
+                if (size > 1048576) {
+                    if (size > large_left) continue;
+                    large_left -= size;
+                }
                 obj_entry m;
                 m.num = nums[k];
                 m.in_objstm = 1;
@@ -440,7 +445,7 @@ private:
             return 0;
         }
         std::vector<std::int64_t> kids;
-        while (i < end && b[i] != ']' && kids.size() < 4096) {
+        while (i < end && b[i] != ']') {
             if (b[i] == '<' && i + 1 < end && b[i + 1] == '<') {
                 int depth = 0;
                 while (i < end) {

@@ -242,6 +242,49 @@ TEST(PageDriver, ParentLoopEndsTheWalk) {
     EXPECT_EQ(page_one(b.write(temp_dir() / "parent-loop.pdf")), "BC");
 }
 
+TEST(PageDriver, PagesOfARunShareWhatTheirAncestorsGive) {
+    // A run of pages reads each ancestor once: every page's text must be
+    // what the page gives alone. Parent keys name nodes with inline,
+    // indirect and no resources, chains of them and a loop.
+    pdf_builder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.object(3, "<< /Parent 2 0 R /Resources << /Font << /F1 40 0 R >> >> >>");
+    b.object(4, "<< /Parent 2 0 R /Resources 30 0 R >>");
+    b.object(5, "<< /Parent 4 0 R >>");
+    b.object(6, "<< /Parent 7 0 R /Resources << /Font << /F2 40 0 R >> >> >>");
+    b.object(7, "<< /Parent 6 0 R /Resources << /Font << /F1 42 0 R /F2 41 0 R >> >> >>");
+    b.object(30, "<< /Font << /F1 41 0 R /F2 42 0 R >> >>");
+    b.object(40, font_obj("B"));
+    b.object(41, font_obj("C"));
+    b.object(42, font_obj("D"));
+    b.stream(11, "", "BT /F1 12 Tf (A) Tj /F2 12 Tf (A) Tj ET");
+    const char* parents[] = {"2", "3", "4", "5", "6", "7", "3", "5", "9"};
+    const char* own[] = {"", "/Resources << /Font << /F2 42 0 R >> >>"};
+    std::string kids;
+    int n = 0;
+    for (const char* parent : parents)
+        for (const char* res : own) {
+            const int page = 100 + n++;
+            b.object(page, "<< /Type /Page /Parent " + std::string(parent) + " 0 R /Contents 11 0 R " + res + " >>");
+            kids += std::to_string(page) + " 0 R ";
+        }
+    b.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+    b.root(1);
+    const std::string path = b.write(temp_dir() / "shared-ancestors.pdf");
+    std::string alone;
+    for (int i = 1; i <= n; ++i) {
+        const char* t = lectern_extract_page(path.c_str(), i);
+        ASSERT_NE(t, nullptr) << lectern_last_error();
+        alone += (i > 1 ? "\f" : "") + std::string(t);
+    }
+    const char* all = lectern_extract_all(path.c_str());
+    ASSERT_NE(all, nullptr) << lectern_last_error();
+    EXPECT_EQ(std::string(all), alone);
+    // Root, 3, 4, 5 (through 4), 6 and 7 (each before the other), 3, 5, a
+    // missing one; each without and with the page's own F2.
+    EXPECT_EQ(alone, "AA\fAD\fBA\fBD\fCD\fCD\fCD\fCD\fDB\fDD\fDC\fDD\fBA\fBD\fCD\fCD\fAA\fAD");
+}
+
 TEST(PageDriver, PagesWithoutText) {
     struct row {
         const char* what;

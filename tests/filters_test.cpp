@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <random>
@@ -214,9 +215,10 @@ TEST(FilterChain, DeflateRetriesWithMoreSpace) {
     EXPECT_TRUE(got.out == big);
 }
 
-TEST(FilterChain, DeflateOutputAbove256MiBFails) {
-    // A fixed block: one literal, then matches of 258 bytes at distance 1
-    // (13 bits each), 257 MiB in all: every capacity up to 256 MiB is short.
+// A zlib stream of one fixed block: `literals` bytes 'a', then `matches`
+// matches of 258 bytes at distance 1 (13 bits each), so that a few bits
+// stand for a long output.
+std::string run_of_a(int literals, int matches) {
     std::string z = "\x78\x01";
     std::uint64_t acc = 0;
     int nbits = 0;
@@ -233,25 +235,53 @@ TEST(FilterChain, DeflateOutputAbove256MiBFails) {
     };
     put(1, 1, false);
     put(1, 2, false);
-    put(0x30 + 'a', 8, true);
-    for (int i = 0; i < 257 * 1048576 / 258; ++i) {
+    for (int i = 0; i < literals; ++i) put(0x30 + 'a', 8, true);
+    for (int i = 0; i < matches; ++i) {
         put(0xC5, 8, true);  // length symbol 285
         put(0, 5, true);     // distance 1
     }
     put(0, 7, true);  // end of block
     put(0, 7, false);
-    EXPECT_EQ(chain("FlateDecode ", z).rc, 0);
+    return z;
 }
 
-TEST(FilterChain, InputsOver16MiBCannotBeInflated) {
-    // (n + 64) * 16 passes 256 MiB: no block is tried at all.
+// How many bytes of 'a' the chain gave for a FlateDecode stream; -1 when
+// it failed.
+std::int64_t inflated_a(const std::string& z) {
+    std::uint8_t* out = nullptr;
+    std::int64_t len = -1;
+    const int rc = run_filter_chain("FlateDecode ", 12, reinterpret_cast<const std::uint8_t*>(z.data()),
+                                    static_cast<std::int64_t>(z.size()), &out, &len);
+    const bool all_a = rc == 1 && std::all_of(out, out + len, [](std::uint8_t c) { return c == 'a'; });
+    std::free(out);
+    return rc != 1 ? -1 : all_a ? len : -2;
+}
+
+TEST(FilterChain, DeflateOutputUpTo256MiB) {
+    // 2^28 = 130 + 258 * 1040447. The output of the stream passes every
+    // doubled capacity under 256 MiB (the last is 206 MiB), so it
+    // takes the last try at exactly 256 MiB; one byte more is too much.
+    EXPECT_EQ(inflated_a(run_of_a(130, 1040447)), kMaxStreamBytes);
+    EXPECT_EQ(inflated_a(run_of_a(131, 1040447)), -1);
+    EXPECT_EQ(inflated_a(run_of_a(1, 257 * 1048576 / 258)), -1);
+}
+
+TEST(FilterChain, InputsOver16MiBAreInflated) {
+    // (n + 64) * 16 passes 256 MiB at once: the one try is made at the cap.
     std::string raw(16777153, '\0');
     raw[0] = 0x78;
     raw[1] = 0x01;
     raw[2] = 0x03;  // a final fixed block that ends at once
-    EXPECT_EQ(chain("FlateDecode ", raw).rc, 0);
-    raw.resize(16777152);
     EXPECT_EQ(chain("FlateDecode ", raw).rc, 1);
+    // 20 MiB in stored blocks give their 20 MiB back.
+    std::string data(20 * 1048576, '\0');
+    std::mt19937 rng(3);
+    for (char& c : data) c = static_cast<char>(rng());
+    const std::string z = test::zlib_compress(data, 0);
+    ASSERT_GT(z.size(), 16777152u);
+    const chain_result got = chain("FlateDecode ", z);
+    EXPECT_EQ(got.rc, 1);
+    EXPECT_TRUE(got.out == data);
 }
 
 }  // namespace

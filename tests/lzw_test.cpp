@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "filters/filter_chain.h"
 #include "filters/lzw.h"
 
 namespace lectern {
@@ -160,6 +162,23 @@ TEST(Lzw, WidthsGrowEarlyAndFullTablesStay) {
             ASSERT_TRUE(got.out == *data) << "size " << data->size() << " clear_at " << clear_at;
             ASSERT_EQ(run_lzw(enc, size - 1).rc, -1) << "clear_at " << clear_at;
         }
+    }
+}
+
+TEST(Lzw, ChainGivesOutputsOfAnyRatio) {
+    // Repetitive content packs far tighter than eight times: the stage
+    // starts over with more room until the output fits.
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "0 0 m 10 0 l S ";
+    const std::string runs(300000, ' ');
+    for (const std::string& in : {content, runs}) {
+        const bytes_t z = lzw_encode(in);
+        ASSERT_GT(in.size(), z.size() * 8 + 1024);
+        std::uint8_t* out = nullptr;
+        std::int64_t len = 0;
+        ASSERT_EQ(run_filter_chain("LZWDecode ", 10, z.data(), static_cast<std::int64_t>(z.size()), &out, &len), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(len)), in);
+        std::free(out);
     }
 }
 

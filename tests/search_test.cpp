@@ -1,5 +1,5 @@
 // The term search end to end: normalisation of term and page text, the
-// answer's format, its size limit and every message it leaves.
+// answer's format, its length and every message it leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,28 +124,28 @@ TEST(Search, FailuresGiveTheEmptyAnswer) {
     EXPECT_STREQ(lectern_last_error(), "NULL argument");
 }
 
-TEST(Search, ManyHitsStayWholeJson) {
-    // 1500 matching pages do not fit: the answer lists the hits that fit
-    // together with the closing part, and count says how many it lists.
-    const int pages = 1500;
-    const std::vector<std::string> contents(pages, "(needle) Tj");
+TEST(Search, EveryHitIsListed) {
+    // 5000 matching pages in one flat Kids array: the answer lists them all,
+    // and stays the thread's until its next search.
+    const int pages = 5000;
+    std::vector<std::string> contents;
+    std::string listed, text;
+    for (int p = 1; p <= pages; ++p) {
+        contents.push_back("(needle " + std::to_string(p) + ") Tj");
+        listed += (p == 1 ? "" : ",") + std::to_string(p);
+        text += (p == 1 ? "" : "\f") + std::string("needle ") + std::to_string(p);
+    }
     const std::string path = pages_file("many.pdf", contents);
-    const std::string answer = lectern_search(path.c_str(), "needle");
-    ASSERT_LE(answer.size(), 4095u);
-    const std::string open = R"({"found":true,"pages":[)";
-    ASSERT_EQ(answer.compare(0, open.size(), open), 0) << answer.substr(0, 40);
-    const std::size_t close = answer.find("],\"count\":");
-    ASSERT_NE(close, std::string::npos);
-    ASSERT_EQ(answer.back(), '}');
-    const int count = std::stoi(answer.substr(close + 10));
-    std::string listed;
-    for (int p = 1; p <= count; ++p) listed += (p == 1 ? "" : ",") + std::to_string(p);
-    EXPECT_EQ(answer, open + listed + "],\"count\":" + std::to_string(count) + "}");
-    // As many as fit: one more page number would overflow the buffer.
-    const std::string longer = open + listed + "," + std::to_string(count + 1) + "],\"count\":" +
-                               std::to_string(count + 1) + "}";
-    EXPECT_GT(longer.size(), 4095u);
-    EXPECT_LT(count, pages);
+    const std::string want = R"({"found":true,"pages":[)" + listed + "],\"count\":" + std::to_string(pages) + "}";
+    const char* answer = lectern_search(path.c_str(), "needle");
+    EXPECT_EQ(std::string(answer), want);
+    EXPECT_EQ(lectern_page_count(path.c_str()), pages);
+    const char* all = lectern_extract_all(path.c_str());
+    ASSERT_NE(all, nullptr) << lectern_last_error();
+    EXPECT_EQ(std::string(all), text);
+    EXPECT_EQ(std::string(answer), want) << "other calls leave the answer";
+    EXPECT_EQ(std::string(lectern_search(path.c_str(), "needle 4999")), R"({"found":true,"pages":[4999],"count":1})");
+    EXPECT_EQ(std::string(lectern_search(path.c_str(), "needle")), want);
 }
 
 }  // namespace

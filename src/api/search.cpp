@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/boundary.h"
 #include "api/error.h"
@@ -20,7 +22,6 @@ namespace lectern {
 
 namespace {
 
-constexpr int kMaxHits = 4096;
 constexpr std::size_t kMaxTermBytes = 255;
 constexpr const char* kEmptyAnswer = "{\"found\":false,\"pages\":[],\"count\":0}";
 
@@ -41,35 +42,24 @@ std::size_t normalise(char* s, std::size_t n) {
 
 void put_empty_answer(char* answer) { std::snprintf(answer, kSearchSize, "%s", kEmptyAnswer); }
 
-// Writes the answer listing as many hits as fit with the closing part, so
-// that the answer is always whole JSON and count tells what is listed.
-void put_answer(char* answer, const std::int64_t* hits, int nhits) {
-    char num[32];
-    // Room used by the closing part "],"count":N}" for a count of k.
-    auto closing_len = [&](int k) {
-        return static_cast<std::size_t>(std::snprintf(num, sizeof num, "],\"count\":%d}", k));
-    };
-    const std::size_t room = kSearchSize - 1;
-    std::size_t used = std::strlen("{\"found\":true,\"pages\":[");
-    int listed = 0;
-    for (int i = 0; i < nhits; ++i) {
-        const std::size_t piece = static_cast<std::size_t>(
-            std::snprintf(num, sizeof num, "%s%ld", i == 0 ? "" : ",", static_cast<long>(hits[i])));
-        if (used + piece + closing_len(i + 1) > room) break;
-        used += piece;
-        listed = i + 1;
+// The answer listing every hit: in the thread's fixed buffer when it fits,
+// else in its held part (search_long), which the next search frees.
+const char* put_answer(thread_state& t, const std::vector<std::int64_t>& hits) {
+    if (hits.empty()) return t.search;
+    std::string answer = "{\"found\":true,\"pages\":[";
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i > 0) answer += ',';
+        answer += std::to_string(hits[i]);
     }
-    if (listed == 0) {
-        put_empty_answer(answer);
-        return;
+    answer += "],\"count\":" + std::to_string(hits.size()) + "}";
+    if (answer.size() < sizeof t.search) {
+        std::memcpy(t.search, answer.c_str(), answer.size() + 1);
+        return t.search;
     }
-    std::size_t pos = static_cast<std::size_t>(
-        std::snprintf(answer, kSearchSize, "{\"found\":true,\"pages\":["));
-    for (int i = 0; i < listed; ++i)
-        pos += static_cast<std::size_t>(std::snprintf(answer + pos, kSearchSize - pos,
-                                                      "%s%ld", i == 0 ? "" : ",",
-                                                      static_cast<long>(hits[i])));
-    std::snprintf(answer + pos, kSearchSize - pos, "],\"count\":%d}", listed);
+    thread_held* held = thread_held_get();
+    if (!held) return t.search;  // "out of memory" is set; the empty answer stands
+    held->search_long.swap(answer);
+    return held->search_long.c_str();
 }
 
 }  // namespace
@@ -80,17 +70,18 @@ using namespace lectern;
 extern "C" const char* lectern_search(const char* path, const char* term) {
     // The empty answer stands until the whole answer is written, so any
     // failure, an escaping one included, leaves it in place.
-    char* const answer = this_thread_state().search;
-    put_empty_answer(answer);
-    return guarded<const char*>(answer, [&]() -> const char* {
+    thread_state& t = this_thread_state();
+    put_empty_answer(t.search);
+    if (t.held) std::string().swap(t.held->search_long);
+    return guarded<const char*>(t.search, [&]() -> const char* {
         if (!path || !term) {
             set_error("NULL argument");
-            return answer;
+            return t.search;
         }
-        if (term[0] == '\0') return answer;
+        if (term[0] == '\0') return t.search;
 
         kept_doc* k = open_doc(path);
-        if (!k || !k->doc.has_pages) return answer;
+        if (!k || !k->doc.has_pages) return t.search;
 
         char needle[kMaxTermBytes + 1];
         std::size_t term_len = strnlen(term, kMaxTermBytes);
@@ -99,24 +90,22 @@ extern "C" const char* lectern_search(const char* path, const char* term) {
         const std::string_view want(needle, term_len);
         // A term of white space only (within its first kMaxTermBytes bytes)
         // is on no page: the answer is the empty one, with no page read.
-        if (want.empty()) return answer;
+        if (want.empty()) return t.search;
 
-        std::int64_t hits[kMaxHits];
-        int nhits = 0;
+        std::vector<std::int64_t> hits;
         scoped_page_buffers keep;
-        for (std::int32_t i = 0; i < k->doc.pages.count && nhits < kMaxHits; ++i) {
+        for (std::int32_t i = 0; i < k->doc.pages.count; ++i) {
             owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
             // A page that memory ran short for may hold the term: the
             // answer would be short, so there is none.
             if (!page.p) {
                 set_error("out of memory");
-                return answer;
+                return t.search;
             }
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
-                hits[nhits++] = static_cast<std::int64_t>(i) + 1;
+                hits.push_back(static_cast<std::int64_t>(i) + 1);
         }
-        put_answer(answer, hits, nhits);
-        return answer;
+        return put_answer(t, hits);
     });
 }

@@ -11,6 +11,8 @@
 // "out of memory" and the empty answer can always be given.
 #pragma once
 
+#include <string>
+
 #include "api/error.h"
 #include "api/kept_doc.h"
 #include "api/owned_text.h"
@@ -25,6 +27,9 @@ struct thread_held {
     // lectern_extract_page; it stays valid until the next successful one,
     // lectern_cleanup or the thread's exit.
     owned_text result;
+    // The answer of the last lectern_search when it is too long for search;
+    // valid until the next search.
+    std::string search_long;
     // The document of the last call, for the next call on the same file.
     kept_doc kept;
 };
@@ -32,7 +37,9 @@ struct thread_held {
 struct thread_state {
     // The last-error text, NUL-terminated; empty when nothing is recorded.
     char err[kErrorSize];
-    // The answer of the last lectern_search, valid until the next search.
+    // The answer of the last lectern_search, valid until the next search,
+    // unless it was too long for this buffer (then it is held's
+    // search_long).
     char search[kSearchSize];
     // Null until first needed; owned.
     thread_held* held;
@@ -46,8 +53,8 @@ thread_state& this_thread_state();
 thread_held* thread_held_get();
 
 // What lectern_cleanup and the thread's exit release: the last error is
-// cleared and the held part (the result and the kept document) freed. The
-// search answer is a fixed buffer and stays. Allocates nothing.
+// cleared and the held part (the result, a long search answer and the kept
+// document) freed. The fixed search buffer stays. Allocates nothing.
 void release_thread_state();
 
 }  // namespace lectern

@@ -46,6 +46,7 @@ void* arena_alloc(arena* a, std::int64_t size) {
         return nullptr;
     }
     a->ptrs[a->count++] = block;
+    a->bytes += size;
     return block;
 }
 

@@ -57,6 +57,7 @@ struct arena {
     void** ptrs = nullptr;
     std::int32_t count = 0;
     std::int32_t cap = 0;
+    std::int64_t bytes = 0;  // the blocks' sizes added up
 };
 
 struct document {

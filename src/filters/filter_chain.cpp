@@ -1,5 +1,6 @@
 #include "filters/filter_chain.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -15,12 +16,15 @@ namespace {
 using stage_fn = int (*)(const std::uint8_t*, std::int64_t, std::uint8_t**, std::int64_t*);
 
 // DEFLATE first gets sixteen times its input plus 1 KiB; while the output
-// does not fit it starts over with twice the space, up to 256 MiB. Other
-// failures (cut-off data, a refused header) would fail at any size, so they
-// end the stage at once.
+// does not fit it starts over with twice the space. Every size is held to
+// 256 MiB and the last try is made at exactly that, so any stream whose
+// output fits decodes, whatever its input's size. Other failures (cut-off
+// data, a refused header) would fail at any size, so they end the stage at
+// once.
 int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                 std::int64_t* out_len) {
-    for (std::int64_t cap = (n + 64) * 16; cap <= kMaxStreamBytes; cap *= 2) {
+    std::int64_t cap = std::min((n + 64) * 16, kMaxStreamBytes);
+    for (;;) {
         auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
         if (!block) return -1;
         std::int64_t produced = 0;
@@ -31,23 +35,28 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
             return 1;
         }
         std::free(block);
-        if (st != inflate_status::output_full) return 0;
+        if (st != inflate_status::output_full || cap == kMaxStreamBytes) return 0;
+        cap = std::min(cap * 2, kMaxStreamBytes);
     }
-    return 0;
 }
 
+// LZW gets eight times its input plus 1 KiB and grows as DEFLATE does: the
+// decoder fails only when the output does not fit.
 int lzw_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
-    const std::int64_t cap = n * 8 + 1024;
-    auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
-    if (!block) return -1;
-    std::int64_t produced = 0;
-    if (lzw_decompress(in, n, block, cap, &produced) != 0) {
+    std::int64_t cap = std::min(n * 8 + 1024, kMaxStreamBytes);
+    for (;;) {
+        auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+        if (!block) return -1;
+        std::int64_t produced = 0;
+        if (lzw_decompress(in, n, block, cap, &produced) == 0) {
+            *out = block;
+            *out_len = produced;
+            return 1;
+        }
         std::free(block);
-        return 0;
+        if (cap == kMaxStreamBytes) return 0;
+        cap = std::min(cap * 2, kMaxStreamBytes);
     }
-    *out = block;
-    *out_len = produced;
-    return 1;
 }
 
 struct filter_name {

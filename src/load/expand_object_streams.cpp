@@ -110,12 +110,20 @@ void split_container(document* doc, const container& c, const decoded& dec) {
         if (nums[k] < 0 || offs[k] < 0) return;
     }
     // Offsets are non-negative, so differences cannot overflow; members must
-    // lie wholly inside the decoded data.
+    // lie wholly inside the decoded data. Offsets need not increase, so
+    // members may overlap: those over kMaxMemberBytes (a long Kids array)
+    // are kept while their sizes added up fit in the data, which members
+    // that do not overlap never pass.
+    std::int64_t large_left = dec.len - first;
     for (std::int64_t k = 0; k < n; ++k) {
         const std::int64_t off = offs[k];
         const std::int64_t size = k + 1 < n ? offs[k + 1] - off : dec.len - first - off;
-        if (nums[k] < 1 || size < 1 || size > kMaxMemberBytes) continue;
+        if (nums[k] < 1 || size < 1) continue;
         if (off > dec.len - first - size) continue;
+        if (size > kMaxMemberBytes) {
+            if (size > large_left) continue;
+            large_left -= size;
+        }
         obj_entry m;
         m.num = nums[k];
         m.in_objstm = 1;

@@ -22,20 +22,18 @@
 namespace lectern {
 namespace {
 
-constexpr int kMaxKids = 4096;
-
 int type_of(const document& doc, const obj_entry& e) {
     return obj_type(doc.data, doc.len, e, e.in_objstm ? e.bytes : nullptr,
                     e.in_objstm ? e.bytes_len : 0);
 }
 
-// Appends the kid references of a node's dictionary span to kids; none when
-// the node has no Kids or an unusable value.
+// Appends the kid references of a node's dictionary span to kids, at most
+// max_kids of them; none when the node has no Kids or an unusable value.
 // kids_hits answers the search for a direct object's span (which ends at a
 // whole-word keyword or the file's end); compressed objects are searched in
 // their own bytes. The references themselves come from finder.
 void collect_kids(const dict_span& sp, bool compressed, const name_positions& kids_hits, kids_finder* finder,
-                  std::vector<std::int64_t>* kids) {
+                  std::int64_t max_kids, std::vector<std::int64_t>* kids) {
     const std::uint8_t* buf = sp.buf;
     const std::int64_t end = sp.end;
     const std::int64_t at = compressed ? find_name(buf, end, sp.start, end, "Kids") : kids_hits.first_in(sp.start, end);
@@ -48,7 +46,7 @@ void collect_kids(const dict_span& sp, bool compressed, const name_positions& ki
     } else if (!is_digit(buf[i])) {
         return;
     }
-    finder->collect(buf, i, end, compressed, kMaxKids, kids);
+    finder->collect(buf, i, end, compressed, max_kids, kids);
 }
 
 struct frame {
@@ -61,7 +59,7 @@ struct frame {
 int resolve_pages(document* doc, std::int64_t root, unsigned char* visited, const name_positions& kids_hits) {
     std::vector<std::int64_t> kids;
     std::vector<frame> stack;
-    // A page may be listed 4096 times by each of many nodes; its type is
+    // A page may be listed many times by each of many nodes; its type is
     // read once. Indexed by entry position, -1 until known.
     std::vector<std::int8_t> types(static_cast<std::size_t>(doc->objs.count), -1);
     // Spans of direct nodes may overlap without limit (many dictionaries
@@ -70,6 +68,13 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited, cons
     // The same holds for the top-level /Type search of each node's type.
     type_finder types_of(*doc);
     kids_finder kid_refs(*doc);
+    // A reference takes at least two bytes ("R" and a delimiter), so Kids
+    // arrays that share no bytes list fewer kids than the file and the
+    // decoded object streams hold. Only scans that run over each other's
+    // bytes (arrays that never close, overlapping members) get past it, and
+    // those would list each reference again for every node: the tree is
+    // then broken rather than quadratic.
+    std::int64_t kids_left = doc->len + doc->blocks.bytes;
 
     // Enters node num: a page is listed at once; a Pages node pushes its
     // kids. Returns -1 for a broken node, 0 for nothing to descend, 1 when
@@ -92,8 +97,11 @@ int resolve_pages(document* doc, std::int64_t root, unsigned char* visited, cons
         dict_span sp;
         if (!dict_span_of(doc->data, doc->len, *e, &sp)) return 0;
         const std::size_t first = kids.size();
-        collect_kids(sp, e->in_objstm != 0, kids_hits, &kid_refs, &kids);
-        if (kids.size() == first) return 0;
+        collect_kids(sp, e->in_objstm != 0, kids_hits, &kid_refs, kids_left + 1, &kids);
+        const auto got = static_cast<std::int64_t>(kids.size() - first);
+        if (got > kids_left) return -1;
+        kids_left -= got;
+        if (got == 0) return 0;
         stack.push_back({first, first});
         return 1;
     };

@@ -31,20 +31,19 @@ char* heap_text(const char* s, std::uint64_t n) {
 }
 
 // The node's own Resources: only its first Resources key is looked at.
-void add_node_resources(page_ctx* ctx, const dict_span& span) {
+bool node_resources(const page_ctx* ctx, const dict_span& span, dict_span* out) {
     const std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Resources");
-    if (k < 0) return;
+    if (k < 0) return false;
     const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
-    if (v >= span.end) return;
+    if (v >= span.end) return false;
     if (span.buf[v] == '<') {
-        res_add(ctx, dict_span{span.buf, v, span.end});
-        return;
+        *out = {span.buf, v, span.end};
+        return true;
     }
     const std::int64_t n = positive_int_at(span.buf, span.end, v);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     const obj_entry* d = find_obj(*ctx->objs, n);
-    dict_span rs;
-    if (d && dict_span_of(ctx->data, ctx->len, *d, &rs)) res_add(ctx, rs);
+    return d && dict_span_of(ctx->data, ctx->len, *d, out);
 }
 
 // The first Parent key that names a positive object number, or -1.
@@ -57,23 +56,34 @@ std::int64_t parent_of(const dict_span& span) {
     return -1;
 }
 
-// Resources of the page first, then of each ancestor, nearest first.
-void gather_resources(page_ctx* ctx, const obj_entry* node) {
+// Resources of the page first, then of each ancestor, nearest first. The
+// ancestors' answers come from known when it has them, and are kept there.
+void gather_resources(page_ctx* ctx, const obj_entry* node, node_answers* known) {
     for (int level = 0; node && level <= kMaxParentLevels; ++level) {
-        dict_span span;
-        if (!dict_span_of(ctx->data, ctx->len, *node, &span)) return;
-        add_node_resources(ctx, span);
-        const std::int64_t parent = parent_of(span);
-        if (parent <= 0) return;
-        node = find_obj(*ctx->objs, parent);
+        const auto entry = static_cast<std::int32_t>(node - ctx->objs->items);
+        const node_answer* kept = level > 0 ? node_answers_find(known, entry) : nullptr;
+        node_answer a;
+        if (kept) {
+            a = *kept;
+        } else {
+            dict_span span;
+            if (!dict_span_of(ctx->data, ctx->len, *node, &span)) return;
+            a.entry = entry;
+            a.has_res = node_resources(ctx, span, &a.res);
+            a.parent = parent_of(span);
+            if (level > 0) node_answers_keep(known, a);
+        }
+        if (a.has_res) res_add(ctx, a.res);
+        if (a.parent <= 0) return;
+        node = find_obj(*ctx->objs, a.parent);
     }
 }
 
-void run_page(page_ctx* ctx, const document& doc, std::int32_t index) {
+void run_page(page_ctx* ctx, const document& doc, std::int32_t index, node_answers* known) {
     if (index < 0 || index >= doc.pages.count || !doc.pages.items) return;
     const obj_entry* page = find_obj(doc.objs, doc.pages.items[index].num);
     if (!page) return;
-    gather_resources(ctx, page);
+    gather_resources(ctx, page, known);
     // Only the dictionaries found so far: forms run later append their own
     // and load those fonts themselves.
     const std::int32_t found = ctx->nres;
@@ -101,6 +111,7 @@ void page_buffers_free(page_buffers* b) {
     strbuf_free(&b->out);
     strbuf_free(&b->scratch);
     strbuf_free(&b->operand);
+    node_answers_free(&b->nodes);
 }
 
 char* extract_page(const document& doc, std::int32_t index, font_cache* cache, page_buffers* keep) {
@@ -117,7 +128,7 @@ char* extract_page(const document& doc, std::int32_t index, font_cache* cache, p
         buf_clear(&ctx.operand);
     }
     ctx.cache = cache;
-    run_page(&ctx, doc, index);
+    run_page(&ctx, doc, index, keep ? &keep->nodes : nullptr);
     // A buffer that lost its bytes may have filled again since: the text
     // would be whole in its form but short of what the page shows.
     if (strbuf_failures() != strbuf_failures_before) ctx.short_of_memory = 1;

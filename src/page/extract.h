@@ -4,16 +4,19 @@
 #include <cstdint>
 
 #include "doc/document.h"
+#include "page/accel/node_answers.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
 
 // Storage that one page hands on to the next in a run of pages, so that the
-// text and scratch buffers are allocated once per run rather than per page.
+// text and scratch buffers are allocated once per run rather than per page,
+// and the page tree's nodes are read once.
 struct page_buffers {
     strbuf out;
     strbuf scratch;
     strbuf operand;
+    node_answers nodes;
 };
 void page_buffers_free(page_buffers* b);
 

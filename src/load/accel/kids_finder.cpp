@@ -173,8 +173,8 @@ struct kids_finder::paths {
         return found;
     }
 
-    void collect(std::int64_t i, int max_kids, std::vector<std::int64_t>* kids) {
-        int collected = 0;
+    void collect(std::int64_t i, std::int64_t max_kids, std::vector<std::int64_t>* kids) {
+        std::int64_t collected = 0;
         while (i < end && collected < max_kids) {
             const std::int32_t e = event_from(i);
             if (e == kNone) return;
@@ -191,8 +191,8 @@ kids_finder::kids_finder(const document& doc) : doc_(doc), by_end_(group_spans_b
 
 kids_finder::~kids_finder() = default;
 
-void kids_finder::collect(const std::uint8_t* buf, std::int64_t i, std::int64_t end, bool compressed, int max_kids,
-                          std::vector<std::int64_t>* kids) {
+void kids_finder::collect(const std::uint8_t* buf, std::int64_t i, std::int64_t end, bool compressed,
+                          std::int64_t max_kids, std::vector<std::int64_t>* kids) {
     auto it = compressed ? by_end_.end() : by_end_.find(end);
     if (it != by_end_.end() && it->second.count >= 2 && i >= it->second.first_start && end <= doc_.len &&
         end - it->second.first_start < INT32_MAX) {
@@ -202,7 +202,7 @@ void kids_finder::collect(const std::uint8_t* buf, std::int64_t i, std::int64_t 
         return;
     }
     // A span of its own is read once anyway.
-    int collected = 0;
+    std::int64_t collected = 0;
     while (i < end && collected < max_kids) {
         const kid_step st = kid_at(buf, i, end, [buf, end](std::int64_t p) { return skip_nested_dict(buf, p, end); });
         if (st.kind == kid::stop) return;

@@ -34,8 +34,8 @@ public:
     // starts at i in buf[..end), stopping at a "]", at end or after max_kids
     // references. compressed tells that buf is an object's own bytes (such
     // spans are never shared) rather than the file.
-    void collect(const std::uint8_t* buf, std::int64_t i, std::int64_t end, bool compressed, int max_kids,
-                 std::vector<std::int64_t>* kids);
+    void collect(const std::uint8_t* buf, std::int64_t i, std::int64_t end, bool compressed,
+                 std::int64_t max_kids, std::vector<std::int64_t>* kids);
 
 private:
     struct paths;
