@@ -3,8 +3,8 @@
 // returns, or throws lectern::error whose kind is its message's
 // (out_of_memory for "out of memory", read for the file's bytes not
 // fitting), or std::bad_alloc from the face's own copies. Each call meets
-// "out of memory" for some k. A page count returned is the normal one; what
-// else a success may hold is the C functions' matter (alloc_fault_test.cpp).
+// "out of memory" for some k. Whatever a call returns is its normal result,
+// as for the C functions (alloc_fault_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,7 +25,6 @@ constexpr std::int64_t kMaxCases = 200;
 struct face_call {
     const char* name;
     std::function<std::string()> run;
-    bool exact = false;  // a success gives the normal result
 };
 
 std::string path() { return (lectern::test::fixtures_dir() / "reportlab-std14-flate-objstm.pdf").string(); }
@@ -42,7 +41,7 @@ std::string json_of(const lectern::search_result& r) {
 }
 
 const face_call kCalls[] = {
-    {"open", [] { return std::to_string(lectern::document{path()}.page_count()); }, true},
+    {"open", [] { return std::to_string(lectern::document{path()}.page_count()); }},
     {"text", [] { return opened().text(); }},
     {"page", [] { return opened().page(2); }},
     {"search", [] { return json_of(opened().search("heading")); }},
@@ -76,7 +75,7 @@ TEST(AllocFaultCpp, FailuresAreThrownWithTheirKind) {
                 thrown = "bad_alloc";
             }
             fault::disarm();
-            if (thrown.empty() && c.exact) EXPECT_EQ(got, normal) << "k=" << k;
+            if (thrown.empty()) EXPECT_EQ(got, normal) << "k=" << k;
         }
         EXPECT_GT(out_of_memory, 0);
     }
