@@ -71,7 +71,6 @@ set(LECTERN_FONTS_SOURCES
 # the document model: the object index, lookup, stream decoding
 set(LECTERN_DOC_SOURCES
   doc/decode_stream.cpp
-  doc/dict_span.cpp
   doc/document.cpp
   doc/lookup.cpp
   doc/obj_type.cpp)
