@@ -60,6 +60,7 @@ pdf_builder with_fonts(pdf_builder b) {
 
 TEST(FontsFontTable, FontEntryForms) {
     const std::string n63(63, 'N');
+    const std::string n127(127, 'N');
     struct row {
         const char* name;
         std::string resources;
@@ -72,6 +73,8 @@ TEST(FontsFontTable, FontEntryForms) {
         {"missing font skipped", "<< /Font << /F1 98 0 R /F2 20 0 R >> >>", {"F2"}},
         {"unreadable font keeps its slot", "<< /Font << /F3 22 0 R >> >>", {"F3"}},
         {"63-byte name", "<< /Font << /" + n63 + " 20 0 R >> >>", {n63}},
+        {"127-byte name", "<< /Font << /" + n127 + " 20 0 R >> >>", {n127}},
+        {"128-byte name passed over", "<< /Font << /" + n127 + "N 20 0 R /F1 21 0 R >> >>", {"F1"}},
         {"FontFile is not Font", "<< /FontFile 20 0 R >>", {}},
         {"zero is passed over", "<< /Font 0 /Font << /F1 20 0 R >> >>", {"F1"}},
     };

@@ -161,28 +161,31 @@ TEST(InterpState, FontSelectionAndSize) {
     EXPECT_EQ(page.ctx->font.default_width, 1000);
 }
 
-TEST(InterpState, NamesUpTo63Bytes) {
-    const std::string name63(63, 'N');
+TEST(InterpState, NamesUpTo127Bytes) {
+    const std::string name127(127, 'N');
     struct row {
         const char* name;
         std::string content;
         std::int32_t font_set;
     } rows[] = {
-        {"63 bytes", "/" + name63 + " 12 Tf", 1},
-        {"longer names are cut", "/" + name63 + "NN 12 Tf", 1},
-        {"62 bytes", "/" + name63.substr(1) + " 12 Tf", 0},
+        {"127 bytes", "/" + name127 + " 12 Tf", 1},
+        {"longer names are skipped whole", "/" + name127 + "NN 12 Tf", 0},
+        {"126 bytes", "/" + name127.substr(1) + " 12 Tf", 0},
+        {"a long name replaces the one before", "/" + name127 + " /" + name127 + "N 12 Tf", 0},
     };
     for (const auto& r : rows) {
         text_page page;
-        page.add_font(name63.c_str(), font_info{});
+        page.add_font(name127.c_str(), font_info{});
         page.run(r.content);
         EXPECT_EQ(page.ctx->font_set, r.font_set) << "row: " << r.name;
     }
-    // The byte after the 63rd starts a token of its own.
-    text_page page;
-    page.add_font(name63.c_str(), font_info{});
-    page.run("q /" + name63 + "Q");
-    EXPECT_EQ(page.ctx->q_depth, 0);
+    // No byte of a name is an operator, however long the name.
+    for (const std::string& name : {name127.substr(1), name127, name127 + "NNNN"}) {
+        text_page page;
+        page.add_font(name127.c_str(), font_info{});
+        page.run("q /" + name + "Q");
+        EXPECT_EQ(page.ctx->q_depth, 1) << name.size();
+    }
 }
 
 TEST(InterpState, PositionsAndOperandStack) {

@@ -29,6 +29,8 @@ pairs read_refs(const std::string& text, std::int64_t pos = 0) {
 TEST(NameRefs, Dictionaries) {
     const std::string n63(63, 'n');
     const std::string n64(64, 'n');
+    const std::string n127(127, 'n');
+    const std::string n128(128, 'n');
     struct row {
         const char* name;
         std::string text;
@@ -44,7 +46,12 @@ TEST(NameRefs, Dictionaries) {
         {"zero and negative", "<< /F1 0 0 R /F2 -3 >>", {}},
         {"byte after the number is skipped", "<< /A 5/B 6 >>", {{"A", 5}}},
         {"63-byte name", "<< /" + n63 + " 4 0 R >>", {{n63, 4}}},
-        {"64-byte name", "<< /" + n64 + " 4 0 R >>", {}},
+        {"64-byte name", "<< /" + n64 + " 4 0 R >>", {{n64, 4}}},
+        {"127-byte name", "<< /" + n127 + " 4 0 R >>", {{n127, 4}}},
+        {"128-byte name passed over whole", "<< /" + n128 + " 4 0 R /" + n127 + " 5 0 R >>",
+         {{n127, 5}}},
+        {"200-byte name passed over whole", "<< /" + n127 + n64 + "x 4 0 R /F1 5 0 R >>",
+         {{"F1", 5}}},
         {"unterminated", "<< /F1 5 0 R", {{"F1", 5}}},
         {"unterminated string", "<< /F1 5 0 R /T (abc /F2 6 0 R >>", {{"F1", 5}, {"F2", 6}}},
         {"name without number", "<< /Type /Font /F1 5 0 R >>", {{"F1", 5}}},

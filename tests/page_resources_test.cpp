@@ -151,4 +151,55 @@ TEST(PageResources, FirstDefinitionOfANameWins) {
     EXPECT_EQ(all_text(path), "p\ng\ng\nh\ng");
 }
 
+// Names of 64 to 127 bytes select their fonts (Tf) and forms (Do); a longer
+// name is skipped whole on both sides, as a name no dictionary gives: not
+// the font or form of its first 127 bytes, and no part of it an operator
+// (each name ends in "Tj", and a string waits before it to be shown).
+TEST(PageResources, LongNames) {
+    struct row {
+        bool form;
+        std::size_t len;
+        bool found;
+    } rows[] = {
+        {false, 64, true}, {false, 70, true}, {false, 127, true}, {false, 129, false},
+        {true, 64, true},  {true, 70, true},  {true, 127, true},  {true, 129, false},
+    };
+    // The page: "Hello", then "World again" in the font or form of the long
+    // name, then "end"; without that font the second line's glyphs have no
+    // widths, so it neither starts a line nor spaces its words.
+    const auto page = [](const row& r, const std::string& used) {
+        const std::string name = std::string(r.len - 2, 'n') + "Tj";
+        const std::string prefix = name.substr(0, 127);
+        const std::string second = "72 680 Td (World) Tj 30 0 Td (again) Tj ET\n";
+        pdf_builder b;
+        b.object(5, kHelvetica);
+        b.object(6, kHelvetica);
+        std::string resources = "/Font << /F0 5 0 R ", content = "BT /F0 10 Tf 72 700 Td (Hello) Tj ET\n";
+        if (r.form) {
+            b.stream(20, kForm, "BT /F0 10 Tf " + second);
+            b.stream(21, kForm, "BT /F0 10 Tf 72 640 Td (prefix) Tj ET");
+            resources += ">> /XObject << /" + name + " 20 0 R /" + prefix + " 21 0 R >>";
+            content += "(oops) /" + used + " Do\n";
+        } else {
+            resources += "/" + name + " 6 0 R /" + prefix + " 6 0 R >>";
+            content += "BT (oops) /" + used + " 10 Tf " + second;
+        }
+        content += "BT /F0 10 Tf 72 660 Td (end) Tj ET";
+        const std::string file = std::string(r.form ? "form" : "font") + "-name-" + std::to_string(r.len) +
+                                 (used == name ? "" : "-unknown") + ".pdf";
+        return all_text(one_page(b, file, "/Resources << " + resources + " >>", content));
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.form ? "form, " : "font, ") + std::to_string(r.len) + " bytes");
+        const std::string got = page(r, std::string(r.len - 2, 'n') + "Tj");
+        if (r.found) {
+            EXPECT_EQ(got, "Hello\nWorld again\nend");
+        } else {
+            EXPECT_EQ(got, page(r, "Unknown"));
+            EXPECT_EQ(got.find("oops"), std::string::npos);
+            EXPECT_EQ(got.find("prefix"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

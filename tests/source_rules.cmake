@@ -29,7 +29,7 @@ set(allowed_load/accel load/accel doc filters syntax)
 set(allowed_load load doc filters syntax api/error.h)
 set(allowed_fonts fonts doc filters syntax api/error.h)
 set(allowed_page/accel page/accel page/page_ctx.h page/text_space.h page/dict_read.h
-  fonts doc filters syntax api/error.h)
+  page/double_bits.h fonts doc filters syntax api/error.h)
 set(allowed_page page fonts doc filters syntax api/error.h)
 set(allowed_api api page load fonts doc filters syntax lectern.h)
 

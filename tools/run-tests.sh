@@ -31,6 +31,12 @@ require python3-venv has_module ensurepip
 require python3-build has_module build
 require python3-wheel has_module wheel
 require binutils command -v objdump
+# The JavaScript package (js/): emscripten builds its WebAssembly module,
+# Node runs its tests and Chromium those of the web page.
+require emscripten command -v emcc
+require nodejs command -v node
+require npm command -v npm
+require chromium command -v chromium
 require_done
 
 jobs=${LECTERN_JOBS:-$(nproc)}
@@ -38,3 +44,10 @@ cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs /usr/bin/python3 -m pytest -q python/tests
+
+# The JavaScript package: its WebAssembly module, then its tests against the
+# CLI just built (every function, the pool, the packed tarball, and the web
+# page in headless Chromium).
+cmake --preset wasm
+cmake --build --preset wasm -j "$jobs"
+(cd js && npm ci --no-audit --no-fund --loglevel=error && LECTERN_CLI=../build/lectern node --test test/)

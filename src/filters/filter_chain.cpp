@@ -8,6 +8,7 @@
 #include "filters/inflate.h"
 #include "filters/inline_decoders.h"
 #include "filters/lzw.h"
+#include "filters/stage_output.h"
 
 namespace lectern {
 namespace {
@@ -25,7 +26,7 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
                 std::int64_t* out_len) {
     std::int64_t cap = std::min((n + 64) * 16, kMaxStreamBytes);
     for (;;) {
-        auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+        auto* block = static_cast<std::uint8_t*>(filter_detail::block_alloc(cap));
         if (!block) return -1;
         std::int64_t produced = 0;
         const inflate_status st = inflate_decode(in, n, block, cap, &produced);
@@ -45,7 +46,7 @@ int flate_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out,
 int lzw_stage(const std::uint8_t* in, std::int64_t n, std::uint8_t** out, std::int64_t* out_len) {
     std::int64_t cap = std::min(n * 8 + 1024, kMaxStreamBytes);
     for (;;) {
-        auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap)));
+        auto* block = static_cast<std::uint8_t*>(filter_detail::block_alloc(cap));
         if (!block) return -1;
         std::int64_t produced = 0;
         if (lzw_decompress(in, n, block, cap, &produced) == 0) {

@@ -22,9 +22,21 @@ struct stage_output {
     bool out_of_memory = false;  // the stage ended because an allocation failed
 };
 
+// A block of n bytes, or null. Where size_t has 32 bits (wasm32) a size
+// past it fails as an allocation would, rather than being cut short.
+inline void* block_alloc(std::int64_t n) {
+    if (static_cast<std::uint64_t>(n) > SIZE_MAX) return nullptr;
+    return std::malloc(static_cast<std::size_t>(n));
+}
+
+inline void* block_realloc(void* p, std::int64_t n) {
+    if (static_cast<std::uint64_t>(n) > SIZE_MAX) return nullptr;
+    return std::realloc(p, static_cast<std::size_t>(n));
+}
+
 // False when the block cannot be allocated.
 inline bool stage_output_open(stage_output* o, std::int64_t cap) {
-    o->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cap > 0 ? cap : 1)));
+    o->data = static_cast<std::uint8_t*>(block_alloc(cap > 0 ? cap : 1));
     o->len = 0;
     o->cap = cap;
     o->out_of_memory = o->data == nullptr;
@@ -34,7 +46,7 @@ inline bool stage_output_open(stage_output* o, std::int64_t cap) {
 // Resizes to new_cap (at least len); false, with the block released, when
 // that fails.
 inline bool stage_output_resize(stage_output* o, std::int64_t new_cap) {
-    void* p = std::realloc(o->data, static_cast<std::size_t>(new_cap));
+    void* p = block_realloc(o->data, new_cap);
     if (!p) {
         std::free(o->data);
         *o = {};

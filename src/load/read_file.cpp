@@ -1,6 +1,7 @@
 #include "load/read_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,14 +101,22 @@ read_outcome read_file(const char* path, std::span<const std::uint8_t> known,
     *len = 0;
     const file_ptr f = open_regular(path);
     if (!f) return read_outcome::failed;
-    long size = -1;
-    if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
-    if (size >= 1 && std::fseek(f.get(), 0, SEEK_SET) != 0) {
+    // fseeko/ftello: a long holds only 32 bits on some targets (wasm32).
+    std::int64_t size = -1;
+    if (fseeko(f.get(), 0, SEEK_END) == 0) size = ftello(f.get());
+    if (size >= 1 && fseeko(f.get(), 0, SEEK_SET) != 0) {
         set_error("read error on %s", path);
         return read_outcome::failed;
     }
     if (size < 1) {
         set_error("empty input file: %s", path);
+        return read_outcome::failed;
+    }
+    // No allocation of a size this large can succeed; it fails as one
+    // would, without asking (and before the size is narrowed to size_t).
+    constexpr std::int64_t kUnallocatable = std::int64_t{1} << 40;
+    if (size >= kUnallocatable || static_cast<std::uint64_t>(size) > SIZE_MAX) {
+        set_error("read error on %s", path);
         return read_outcome::failed;
     }
     const auto n = static_cast<std::size_t>(size);
@@ -121,10 +130,7 @@ read_outcome read_file(const char* path, std::span<const std::uint8_t> known,
         *len = static_cast<std::int64_t>(size);
         return read_outcome::read;
     }
-    // No allocation of a size this large can succeed; it fails as one
-    // would, without asking.
-    constexpr long kUnallocatable = 1L << 40;
-    auto* data = size >= kUnallocatable ? nullptr : static_cast<std::uint8_t*>(std::malloc(n));
+    auto* data = static_cast<std::uint8_t*>(std::malloc(n));
     if (!data || std::fread(data, 1, n, f.get()) != n) {
         std::free(data);
         set_error("read error on %s", path);

@@ -234,6 +234,12 @@ std::int64_t read_name(interp_run* run, const std::uint8_t* p, std::int64_t len,
     std::int64_t j = i + 1;
     int n = 0;
     while (j < len && n < kMaxNameBytes && is_name_char(p[j])) run->name[n++] = static_cast<char>(p[j++]);
+    if (j < len && is_name_char(p[j])) {
+        // Too long for any resource dictionary to give: passed over whole,
+        // so that none of it is read as an operator or a shorter name.
+        while (j < len && is_name_char(p[j])) ++j;
+        n = 0;
+    }
     run->name[n] = '\0';
     run->has_name = n > 0;
     return j;

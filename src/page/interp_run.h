@@ -14,11 +14,14 @@
 #include "page/accel/glyph_run.h"
 #include "page/page_ctx.h"
 #include "syntax/buffers.h"
+#include "syntax/name_refs.h"
 
 namespace lectern {
 
 inline constexpr int kMaxOperands = 32;
-inline constexpr int kMaxNameBytes = 63;
+// The names that resource dictionaries can give; a longer name operand is
+// read whole and names nothing.
+inline constexpr int kMaxNameBytes = kNameRefNameSize - 1;
 inline constexpr int kMaxTokenLetters = 15;
 // Hex strings of text are short; longer ones take the general reader.
 inline constexpr int kDirectHexBytes = 64;

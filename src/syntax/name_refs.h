@@ -5,8 +5,10 @@
 
 namespace lectern {
 
-// Longer names are passed over: no resource name of a real file comes near.
-inline constexpr int kNameRefNameSize = 64;  // 63 bytes and a NUL
+// Names of up to 127 bytes, the longest a file is meant to use, are read; a
+// longer one is passed over whole, as the content reader passes it over, so
+// that no part of it can stand for a shorter name.
+inline constexpr int kNameRefNameSize = 128;  // 127 bytes and a NUL
 
 // One pair: the name's bytes (without the "/") where the dictionary lies, so
 // the row lives as long as those bytes.

@@ -2,8 +2,9 @@
 // learns, and long strings.
 #include "page/accel/glyph_run.h"
 
-#include <bit>
 #include <cstring>
+
+#include "page/double_bits.h"
 
 namespace lectern {
 
@@ -23,10 +24,10 @@ void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     r->memo = memo_for(&ctx->memo, *font);
     run_setup& kept = ctx->memo.setup;
     kept.font_index = font == &ctx->font ? ctx->font_index : -1;
-    kept.size_bits = std::bit_cast<std::uint64_t>(ctx->font_size);
-    kept.scale_x_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_x);
-    kept.scale_y_bits = std::bit_cast<std::uint64_t>(ctx->tm_scale_y);
-    kept.tz_bits = std::bit_cast<std::uint64_t>(ctx->tz_scale);
+    kept.size_bits = double_bits(ctx->font_size);
+    kept.scale_x_bits = double_bits(ctx->tm_scale_x);
+    kept.scale_y_bits = double_bits(ctx->tm_scale_y);
+    kept.tz_bits = double_bits(ctx->tz_scale);
     kept.rule = r->rule;
     kept.adjust = r->adjust;
     kept.memo = r->memo;

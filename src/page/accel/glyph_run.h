@@ -11,12 +11,12 @@
 // of tests/support/plain_readers.h).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "fonts/font_info.h"
 #include "page/accel/glyph_memo.h"
+#include "page/double_bits.h"
 #include "page/page_ctx.h"
 #include "page/text_space.h"
 #include "syntax/buffers.h"
@@ -78,10 +78,10 @@ inline void glyph_run_begin(glyph_run* r, page_ctx* ctx, const font_info* font) 
     const run_setup& kept = ctx->memo.setup;
     const bool same =
         font == &ctx->font && ctx->font_index >= 0 && kept.font_index == ctx->font_index &&
-        ((kept.size_bits ^ std::bit_cast<std::uint64_t>(ctx->font_size)) |
-         (kept.scale_x_bits ^ std::bit_cast<std::uint64_t>(ctx->tm_scale_x)) |
-         (kept.scale_y_bits ^ std::bit_cast<std::uint64_t>(ctx->tm_scale_y)) |
-         (kept.tz_bits ^ std::bit_cast<std::uint64_t>(ctx->tz_scale))) == 0;
+        ((kept.size_bits ^ double_bits(ctx->font_size)) |
+         (kept.scale_x_bits ^ double_bits(ctx->tm_scale_x)) |
+         (kept.scale_y_bits ^ double_bits(ctx->tm_scale_y)) |
+         (kept.tz_bits ^ double_bits(ctx->tz_scale))) == 0;
     if (same) {
         r->rule = kept.rule;
         r->adjust = kept.adjust;

@@ -19,10 +19,26 @@ bool merge_tables(page_names* p) {
     return true;
 }
 
+// Room for len more bytes of names (and a block even for none, so that a
+// row's bytes are never looked for through a null pointer).
+bool grow_names(page_names* p, std::int32_t len) {
+    if (p->names && p->names_cap - p->names_len >= len) return true;
+    std::int64_t cap = p->names_cap == 0 ? 256 : p->names_cap;
+    while (cap - p->names_len < len) {
+        if (cap > INT64_MAX / 2) return false;
+        cap *= 2;
+    }
+    void* m = std::realloc(p->names, static_cast<std::size_t>(cap));
+    if (!m) return false;
+    p->names = static_cast<std::uint8_t*>(m);
+    p->names_cap = cap;
+    return true;
+}
+
 std::int32_t row_of(page_names* p, const std::uint8_t* name, std::int32_t len, std::uint32_t h) {
     const std::int32_t i = slot_index_find(p->index, h, [&](std::int32_t k) {
         const page_name& r = p->rows[k];
-        return r.len == len && std::memcmp(r.name, name, static_cast<std::size_t>(len)) == 0;
+        return r.len == len && std::memcmp(p->names + r.at, name, static_cast<std::size_t>(len)) == 0;
     });
     if (i >= 0) return i;
     if (p->count == p->cap) {
@@ -33,11 +49,13 @@ std::int32_t row_of(page_names* p, const std::uint8_t* name, std::int32_t len, s
         p->rows = static_cast<page_name*>(m);
         p->cap = cap;
     }
-    if (!slot_index_add(&p->index, h, p->count)) return -1;
+    if (!grow_names(p, len) || !slot_index_add(&p->index, h, p->count)) return -1;
     page_name& r = p->rows[p->count];
     r = page_name{};
     r.len = len;
-    std::memcpy(r.name, name, static_cast<std::size_t>(len));
+    r.at = p->names_len;
+    if (len > 0) std::memcpy(p->names + r.at, name, static_cast<std::size_t>(len));
+    p->names_len += len;
     return p->count++;
 }
 
@@ -79,6 +97,7 @@ std::int32_t page_names_lookup(page_names* p, const std::uint8_t* name, std::int
 void page_names_free(page_names* p) {
     name_table_list_free(&p->tables);
     std::free(p->rows);
+    std::free(p->names);
     slot_index_free(&p->index);
     name_table_free(&p->merged);
     *p = page_names{};

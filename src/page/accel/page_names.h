@@ -24,12 +24,17 @@ struct page_name {
     std::int64_t value = -1;  // the caller's; -1: not set
     std::int32_t checked = 0; // tables [0, checked) do not have the name
     std::int32_t len = 0;
-    char name[kNameRefNameSize];
+    std::int64_t at = 0;      // the name's bytes: names[at, at + len)
 };
 
 struct page_names {
     name_table_list tables;          // owned
     page_name* rows = nullptr;       // std::malloc block; owned
+    // The rows' names side by side, each at its length: a page may look up
+    // many names, most of them short.
+    std::uint8_t* names = nullptr;   // std::malloc block; owned
+    std::int64_t names_len = 0;
+    std::int64_t names_cap = 0;
     std::int32_t count = 0;
     std::int32_t cap = 0;
     slot_index index;                // of rows by name; owned
