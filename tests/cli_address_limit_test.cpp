@@ -8,10 +8,6 @@
 // any limit tried here, so the test cannot run under them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +23,6 @@ namespace {
 using lectern::test::fixtures_dir;
 using lectern::test::pdf_builder;
 using lectern::test::run_result;
-using lectern::test::slurp;
 using lectern::test::temp_dir;
 
 constexpr long kFirstKib = 1024;
@@ -36,30 +31,8 @@ constexpr long kLastKib = 256 * 1024;
 
 // The program run with args, its address space limited to kib KiB. Exit
 // 127 when it could not be started (exec or the dynamic loader failed).
-run_result run_under_limit(std::vector<std::string> args, long kib) {
-    const std::string out_path = (temp_dir() / "limited-out").string();
-    const std::string err_path = (temp_dir() / "limited-err").string();
-    std::string prog = LECTERN_CLI;
-    std::vector<char*> argv{prog.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        const rlimit limit{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    run_result r;
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
+run_result run_under_limit(const std::vector<std::string>& args, long kib) {
+    return lectern::test::run_cli(args, "", {}, kib);
 }
 
 // One page of some 1.6 MB of text from one Flate stream: the text buffers

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,9 +47,10 @@ struct cli_stdin {
 
 // Runs the CLI (LECTERN_CLI) with args as a child process; stdout goes to
 // stdout_path when given (so that /dev/full can stand in for a full disk),
-// else to a capture file that becomes `out`.
+// else to a capture file that becomes `out`. address_kib > 0 limits the
+// child's address space to that many KiB (exit 127 when it cannot be set).
 inline run_result run_cli(const std::vector<std::string>& args, const std::string& stdout_path = "",
-                          const cli_stdin& in = {}) {
+                          const cli_stdin& in = {}, long address_kib = 0) {
     static int serial = 0;
     const std::string tag = std::to_string(getpid()) + "-" + std::to_string(serial++);
     const std::string out_path = stdout_path.empty() ? (temp_dir() / ("out-" + tag)).string() : stdout_path;
@@ -73,6 +75,9 @@ inline run_result run_cli(const std::vector<std::string>& args, const std::strin
         else if (in.how != cli_stdin::inherit && (input < 0 || dup2(input, 0) < 0)) _exit(127);
         if (pipe_fds[0] >= 0) close(pipe_fds[0]);
         if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+        const auto limit = static_cast<rlim_t>(address_kib) * 1024;
+        const rlimit address{limit, limit};
+        if (address_kib > 0 && setrlimit(RLIMIT_AS, &address) != 0) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
