@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "page/accel/glyph_run.h"
+#include "page/inline_skip.h"
 #include "page/interp_run.h"
-#include "page/glyph_run.h"
+#include "page/text_ops.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"
