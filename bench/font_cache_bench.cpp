@@ -9,10 +9,10 @@
 #include <string>
 
 #include "api/extract.h"
-#include "api/loaded_doc.h"
+#include "loaded_doc.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -122,7 +122,7 @@ const std::string& large_xobject_dict_file() {
 void extract_all_cached(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         lectern_cleanup();  // a fresh load and an empty cache each time
-        char* text = lectern::extract_pages_range(path.c_str(), nullptr);
+        char* text = lectern::extract_all_pages(path.c_str());
         benchmark::DoNotOptimize(text);
         std::free(text);
     }

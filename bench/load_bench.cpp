@@ -5,7 +5,7 @@
 #include <string>
 
 #include "doc/document.h"
-#include "doc/load.h"
+#include "load/load.h"
 #include "pdf_builder.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/page_ctx.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/kept_doc.h"
+#include "api/thread_state.h"
 #include "api_calls.h"
 #include "lectern.h"
 #include "pdf_builder.h"
@@ -101,7 +101,8 @@ std::vector<std::string> run(const scene& s, std::uint32_t seed, bool fresh_each
         c.page = static_cast<int>(pick(5));
         c.term = terms[pick(std::size(terms))];
         c.out = out;
-        if (fresh_each_call) lectern::drop_kept_doc();
+        if (lectern::thread_held* h = lectern::this_thread_state().held; fresh_each_call && h)
+            lectern::release_kept_doc(&h->kept);
         seen.push_back(lectern::test::perform(c));
     }
     lectern_cleanup();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "doc/document.h"
-#include "doc/load.h"
 #include "doc/lookup.h"
+#include "load/load.h"
 #include "page/content.h"
 #include "pdf_builder.h"
 

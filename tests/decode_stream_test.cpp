@@ -11,8 +11,8 @@
 #include <string>
 
 #include "doc/decode_stream.h"
-#include "doc/load.h"
 #include "doc/lookup.h"
+#include "load/load.h"
 #include "pdf_builder.h"
 
 namespace lectern {

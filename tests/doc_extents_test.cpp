@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/load_steps.h"
 #include "doc_test_helpers.h"
+#include "load/steps.h"
 
 namespace lectern {
 namespace {

@@ -4,7 +4,8 @@
 #include <random>
 #include <string>
 
-#include "doc/file_hits.h"
+#include "load/accel/hit_answers.h"
+#include "load/accel/hits.h"
 #include "syntax/scan.h"
 
 namespace lectern {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/kids_finder.h"
 #include "doc_test_helpers.h"
+#include "load/accel/kids_finder.h"
 
 namespace lectern {
 namespace {

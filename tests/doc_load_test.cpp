@@ -125,13 +125,13 @@ TEST(DocLoad, FileWithoutPdfHeaderLoads) {
 TEST(DocLoad, Failures) {
     document doc;
     EXPECT_EQ(doc_load(nullptr, &doc), -1);
-    EXPECT_STREQ(g_err, "NULL path argument");
+    EXPECT_STREQ(last_error(), "NULL path argument");
     EXPECT_EQ(doc.root_num, -1);
     EXPECT_EQ(doc.catalog_num, -1);
 
     const std::string missing = (test::temp_dir() / "missing.pdf").string();
     EXPECT_EQ(doc_load(missing.c_str(), &doc), -1);
-    EXPECT_EQ(std::string(g_err), "cannot open " + missing);
+    EXPECT_EQ(std::string(last_error()), "cannot open " + missing);
 
     loaded_doc empty("", "empty.pdf");
     EXPECT_EQ(empty.rc, -1);
@@ -161,7 +161,7 @@ TEST(DocLoad, Failures) {
     if (std::filesystem::create_directory(shm, ec)) dirs.push_back(shm.string());
     for (const std::string& dir : dirs) {
         EXPECT_EQ(doc_load(dir.c_str(), &doc), -1) << dir;
-        EXPECT_EQ(std::string(g_err), "read error on " + dir);
+        EXPECT_EQ(std::string(last_error()), "read error on " + dir);
     }
     std::filesystem::remove(shm, ec);
 }
@@ -202,12 +202,12 @@ TEST(DocLoad, OnlyRegularFilesAreRead) {
     for (const auto& r : refused) {
         document doc;
         EXPECT_EQ(doc_load(r.path.c_str(), &doc), -1) << r.path;
-        EXPECT_EQ(std::string(g_err), r.error);
+        EXPECT_EQ(std::string(last_error()), r.error);
     }
     alarm(0);
     for (const std::string& read : {memfd, link}) {
         document doc;
-        EXPECT_EQ(doc_load(read.c_str(), &doc), 0) << read << ": " << g_err;
+        EXPECT_EQ(doc_load(read.c_str(), &doc), 0) << read << ": " << last_error();
         EXPECT_EQ(doc.len, static_cast<std::int64_t>(good.size()));
         doc_free(&doc);
     }

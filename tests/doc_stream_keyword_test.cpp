@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "doc/stream_keyword_finder.h"
+#include "load/accel/stream_keyword_finder.h"
 #include "syntax/scan.h"
 
 namespace lectern {

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "doc/string_closes.h"
+#include "load/accel/string_closes.h"
 
 namespace lectern {
 namespace {

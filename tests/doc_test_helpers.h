@@ -6,8 +6,8 @@
 
 #include "api/error.h"
 #include "doc/document.h"
-#include "doc/load.h"
 #include "doc/lookup.h"
+#include "load/load.h"
 #include "pdf_builder.h"
 
 namespace lectern::test {
@@ -28,7 +28,7 @@ struct loaded_doc {
     loaded_doc& operator=(const loaded_doc&) = delete;
 
     const obj_entry* find(std::int64_t num) const { return find_obj(doc.objs, num); }
-    std::string error() const { return g_err; }
+    std::string error() const { return lectern::last_error(); }
 
     // Object numbers of the index, in index order.
     std::vector<std::int64_t> nums() const {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "doc/load_steps.h"
 #include "doc_test_helpers.h"
+#include "load/steps.h"
 
 namespace lectern {
 namespace {

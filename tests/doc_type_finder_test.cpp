@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doc/obj_type.h"
-#include "doc/type_finder.h"
 #include "doc_test_helpers.h"
+#include "load/accel/type_finder.h"
 
 namespace lectern {
 namespace {

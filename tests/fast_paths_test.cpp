@@ -15,6 +15,7 @@
 #include "fonts/tounicode.h"
 #include "page/interp.h"
 #include "page/layout.h"
+#include "page/text_ops.h"
 #include "plain_readers.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "api/extract.h"
-#include "api/loaded_doc.h"
+#include "loaded_doc.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -63,7 +63,7 @@ cache_figures expect_same_text(const std::string& path) {
     for (std::int32_t i = 0; i < fonts.cache.dict_count; ++i)
         fig.xobject_dicts += fonts.cache.dicts[i].kind == lectern::pair_kind::xobject;
     fig.table_bytes = fonts.cache.table_bytes;
-    heap_text all{lectern::extract_pages_range(path.c_str(), nullptr)};
+    heap_text all{lectern::extract_all_pages(path.c_str())};
     EXPECT_EQ(all.str(), joined) << path << " whole document";
     // Calls of the C interface on the same file start from the fonts the
     // thread kept from the calls before; last page first, so that the fonts

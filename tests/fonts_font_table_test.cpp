@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "doc/dict_span.h"
 #include "font_fixture.h"
+#include "page/font_table.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
@@ -28,7 +30,7 @@ struct table {
     void load(std::int64_t num) {
         const obj_entry* e = fx.entry(num);
         ASSERT_NE(e, nullptr);
-        load_fonts_from(&ctx, fx.data(), e->endobj_pos, e->dict_pos);
+        load_fonts_from(&ctx, dict_span{fx.data(), e->dict_pos, e->endobj_pos});
     }
     // The names of the registered tables in order, each once.
     std::vector<std::string> names() const {

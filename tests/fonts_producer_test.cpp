@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "doc/load.h"
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "font_fixture.h"
 #include "lectern.h"
+#include "load/load.h"
 #include "page/extract.h"
+#include "page/font_table.h"
 
 namespace lectern {
 namespace {
@@ -43,7 +45,7 @@ struct first_page_fonts {
         const obj_entry* page = find_obj(doc.objs, doc.pages.items[0].num);
         dict_span s;
         if (!page || !dict_span_of(doc.data, doc.len, *page, &s)) return;
-        load_fonts_from(&ctx, s.buf, s.end, s.start);
+        load_fonts_from(&ctx, s);
         ok = true;
     }
     ~first_page_fonts() {

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "doc/dict_span.h"
+#include "font_fixture.h"
 #include "fonts/font_steps.h"
 #include "fonts/tables.h"
-#include "font_fixture.h"
 
 namespace lectern {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "page/inline_skip.h"
 #include "page/interp.h"
 #include "text_page.h"
 

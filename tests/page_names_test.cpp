@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "page/page_names.h"
+#include "page/accel/page_names.h"
 
 namespace lectern {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lectern.h"
-#include "page/font_cache.h"
+#include "page/accel/font_cache.h"
 #include "pdf_builder.h"
 
 namespace {

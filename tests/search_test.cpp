@@ -108,6 +108,7 @@ TEST(Search, FailuresGiveTheEmptyAnswer) {
         {"null path", nullptr, "text", "NULL argument"},
         {"empty term: the file is not opened", missing.c_str(), "", ""},
         {"missing file", missing.c_str(), "text", "cannot open " + missing},
+        {"white space only: the file is still loaded", missing.c_str(), " \t\n", "cannot open " + missing},
         {"no pages", no_pages.c_str(), "text", ""},
     };
     for (const row& r : rows) {

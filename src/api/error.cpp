@@ -3,17 +3,20 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "api/thread_state.h"
+
 namespace lectern {
 
-thread_local char g_err[kErrorSize] = {};
-
 void set_error(const char* fmt, ...) {
+    char* err = this_thread_state().err;
     std::va_list args;
     va_start(args, fmt);
-    std::vsnprintf(g_err, sizeof g_err, fmt, args);
+    std::vsnprintf(err, kErrorSize, fmt, args);
     va_end(args);
 }
 
-void clear_error() { g_err[0] = '\0'; }
+void clear_error() { this_thread_state().err[0] = '\0'; }
+
+const char* last_error() { return this_thread_state().err; }
 
 }  // namespace lectern

@@ -8,45 +8,28 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/thread_store.h"
+#include "api/owned_text.h"
+#include "api/thread_state.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "syntax/buffers.h"
 
 namespace lectern {
-namespace {
 
-// Owns a malloc'd text until it is handed on.
-struct owned_text {
-    char* p = nullptr;
-    ~owned_text() { std::free(p); }
-    char* take() {
-        char* t = p;
-        p = nullptr;
-        return t;
-    }
-};
-
-}  // namespace
-
-char* extract_pages_range(const char* path, std::int32_t* page_count) {
-    if (page_count) *page_count = 0;
+char* extract_all_pages(const char* path) {
     kept_doc* k = open_doc(path);
     if (!k) return nullptr;
     if (!k->doc.has_pages) {
         set_error("document has no page tree / pages: %s", path);
         return nullptr;
     }
+    // Loading sets has_pages only for a positive count.
     const std::int32_t n = k->doc.pages.count;
-    if (page_count) *page_count = n;
 
-    strbuf all;
+    scoped_strbuf whole;
+    strbuf& all = whole.b;
     strbuf_reserve_first(&all);
-    struct buf_owner {
-        strbuf* b;
-        ~buf_owner() { strbuf_free(b); }
-    } owner{&all};
     // A strbuf that cannot grow drops everything it held; the text would
     // then come back cut without a word, so that is a failure instead.
     auto append = [&all](const char* s, std::uint64_t n_bytes) {
@@ -97,15 +80,10 @@ const char* lectern_extract_all(const char* path) {
             set_error("NULL path argument");
             return nullptr;
         }
-        std::int32_t pages = 0;
-        owned_text text{extract_pages_range(path, &pages)};
+        owned_text text{extract_all_pages(path)};
         if (!text.p) return nullptr;
-        if (pages == 0) {
-            set_error("no pages found in %s", path);
-            return nullptr;
-        }
-        // open_doc made the store.
-        return thread_store_held()->result.replace(text.take());
+        // open_doc made the held part.
+        return this_thread_state().held->result.replace(text.take());
     });
 }
 
@@ -131,8 +109,8 @@ const char* lectern_extract_page(const char* path, int page) {
             set_error("out of memory");
             return nullptr;
         }
-        // open_doc made the store.
-        return thread_store_held()->result.replace(text.take());
+        // open_doc made the held part.
+        return this_thread_state().held->result.replace(text.take());
     });
 }
 
@@ -145,7 +123,7 @@ int lectern_to_file(const char* path, const char* out_path) {
         // The text is complete and the kept document holds its own copy of
         // the bytes before the output is opened, so out_path may name the
         // input file.
-        owned_text text{extract_pages_range(path, nullptr)};
+        owned_text text{extract_all_pages(path)};
         if (!text.p) return 0;
         std::FILE* f = std::fopen(out_path, "wb");
         if (!f) {

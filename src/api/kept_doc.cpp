@@ -3,15 +3,13 @@
 #include <span>
 
 #include "api/error.h"
-#include "api/loaded_doc.h"
-#include "api/thread_store.h"
-#include "doc/file_read.h"
-#include "doc/load.h"
+#include "api/thread_state.h"
+#include "load/load.h"
+#include "load/read_file.h"
 
 namespace lectern {
-namespace {
 
-void release(kept_doc* k) {
+void release_kept_doc(kept_doc* k) {
     font_cache_free(&k->fonts);
     doc_free(&k->doc);
     k->path.clear();
@@ -19,39 +17,32 @@ void release(kept_doc* k) {
     k->live = false;
 }
 
-}  // namespace
-
-kept_doc::~kept_doc() { release(this); }
-
-void drop_kept_doc() {
-    if (thread_store* s = thread_store_held()) release(&s->kept);
-}
+kept_doc::~kept_doc() { release_kept_doc(this); }
 
 kept_doc* open_doc(const char* path) {
     if (!path) {
         set_error("NULL path argument");
         return nullptr;
     }
-    thread_store* store = thread_store_get();
-    if (!store) return nullptr;
-    kept_doc& k = store->kept;
+    thread_held* held = thread_held_get();
+    if (!held) return nullptr;
+    kept_doc& k = held->kept;
     std::span<const std::uint8_t> known;
     if (k.live && k.path == path)
         known = {k.doc.data, static_cast<std::size_t>(k.doc.len)};
     else
-        release(&k);
+        release_kept_doc(&k);
     std::uint8_t* bytes = nullptr;
     std::int64_t len = 0;
     const read_outcome r = read_file(path, known, &bytes, &len);
     if (r == read_outcome::same) return &k;
-    release(&k);
+    release_kept_doc(&k);
     if (r == read_outcome::failed) return nullptr;
 
-    loaded_doc fresh;
-    if (doc_load_bytes(path, bytes, len, &fresh.doc) != 0) return nullptr;
+    // Loaded in place: k is not live until the end, and whatever a load cut
+    // short leaves in k.doc is freed with k's next release.
+    if (doc_load_bytes(path, bytes, len, &k.doc) != 0) return nullptr;
     k.path = path;
-    k.doc = fresh.doc;
-    fresh.doc = document{};
     font_cache_init(&k.fonts, k.doc);
     k.live = true;
     return &k;

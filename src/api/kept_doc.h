@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doc/document.h"
-#include "page/font_cache.h"
+#include "page/accel/font_cache.h"
 
 namespace lectern {
 
@@ -28,7 +28,7 @@ struct kept_doc {
 // replaces it. Null after set_error, with nothing kept.
 kept_doc* open_doc(const char* path);
 
-// Releases the calling thread's kept document, if any.
-void drop_kept_doc();
+// Releases what k holds, if anything; k can be used again.
+void release_kept_doc(kept_doc* k);
 
 }  // namespace lectern

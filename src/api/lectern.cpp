@@ -5,7 +5,7 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/thread_store.h"
+#include "api/thread_state.h"
 
 using namespace lectern;
 
@@ -16,12 +16,9 @@ int lectern_init(void) {
     return 1;
 }
 
-void lectern_cleanup(void) {
-    clear_error();
-    thread_store_drop();
-}
+void lectern_cleanup(void) { release_thread_state(); }
 
-const char* lectern_last_error(void) { return g_err; }
+const char* lectern_last_error(void) { return last_error(); }
 
 int lectern_page_count(const char* path) {
     return guarded(-1, [&] {

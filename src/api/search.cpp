@@ -11,18 +11,14 @@
 #include "api/boundary.h"
 #include "api/error.h"
 #include "api/kept_doc.h"
-#include "api/thread_store.h"
+#include "api/owned_text.h"
+#include "api/thread_state.h"
 #include "lectern.h"
+#include "page/accel/font_cache.h"
 #include "page/extract.h"
-#include "page/font_cache.h"
 #include "syntax/bytes.h"
 
 namespace lectern {
-
-// The answer of the thread's last search: in g_search when it fits, else
-// in the thread's store (search_long), which the next search frees.
-inline constexpr int kSearchSize = 4096;
-thread_local char g_search[kSearchSize] = {};
 
 namespace {
 
@@ -44,32 +40,27 @@ std::size_t normalise(char* s, std::size_t n) {
     return w;
 }
 
-void put_empty_answer() { std::snprintf(g_search, sizeof g_search, "%s", kEmptyAnswer); }
+void put_empty_answer(char* answer) { std::snprintf(answer, kSearchSize, "%s", kEmptyAnswer); }
 
-// The answer listing every hit.
-const char* put_answer(const std::vector<std::int64_t>& hits) {
-    if (hits.empty()) return g_search;
+// The answer listing every hit: in the thread's fixed buffer when it fits,
+// else in its held part (search_long), which the next search frees.
+const char* put_answer(thread_state& t, const std::vector<std::int64_t>& hits) {
+    if (hits.empty()) return t.search;
     std::string answer = "{\"found\":true,\"pages\":[";
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if (i > 0) answer += ',';
         answer += std::to_string(hits[i]);
     }
     answer += "],\"count\":" + std::to_string(hits.size()) + "}";
-    if (answer.size() < sizeof g_search) {
-        std::memcpy(g_search, answer.c_str(), answer.size() + 1);
-        return g_search;
+    if (answer.size() < sizeof t.search) {
+        std::memcpy(t.search, answer.c_str(), answer.size() + 1);
+        return t.search;
     }
-    thread_store* store = thread_store_get();
-    if (!store) return g_search;  // "out of memory" is set; the empty answer stands
-    store->search_long.swap(answer);
-    return store->search_long.c_str();
+    thread_held* held = thread_held_get();
+    if (!held) return t.search;  // "out of memory" is set; the empty answer stands
+    held->search_long.swap(answer);
+    return held->search_long.c_str();
 }
-
-// Owns one page's text.
-struct page_text {
-    char* p = nullptr;
-    ~page_text() { std::free(p); }
-};
 
 }  // namespace
 }  // namespace lectern
@@ -79,39 +70,42 @@ using namespace lectern;
 extern "C" const char* lectern_search(const char* path, const char* term) {
     // The empty answer stands until the whole answer is written, so any
     // failure, an escaping one included, leaves it in place.
-    put_empty_answer();
-    if (thread_store* store = thread_store_held()) std::string().swap(store->search_long);
-    return guarded<const char*>(g_search, [&]() -> const char* {
+    thread_state& t = this_thread_state();
+    put_empty_answer(t.search);
+    if (t.held) std::string().swap(t.held->search_long);
+    return guarded<const char*>(t.search, [&]() -> const char* {
         if (!path || !term) {
             set_error("NULL argument");
-            return g_search;
+            return t.search;
         }
-        if (term[0] == '\0') return g_search;
+        if (term[0] == '\0') return t.search;
 
         kept_doc* k = open_doc(path);
-        if (!k || !k->doc.has_pages) return g_search;
+        if (!k || !k->doc.has_pages) return t.search;
 
         char needle[kMaxTermBytes + 1];
         std::size_t term_len = strnlen(term, kMaxTermBytes);
         std::memcpy(needle, term, term_len);
         term_len = normalise(needle, term_len);
         const std::string_view want(needle, term_len);
+        // A term of white space only (within its first kMaxTermBytes bytes)
+        // is on no page: the answer is the empty one, with no page read.
+        if (want.empty()) return t.search;
 
         std::vector<std::int64_t> hits;
         scoped_page_buffers keep;
         for (std::int32_t i = 0; i < k->doc.pages.count; ++i) {
-            page_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
+            owned_text page{extract_page(k->doc, i, &k->fonts, &keep.b)};
             // A page that memory ran short for may hold the term: the
             // answer would be short, so there is none.
             if (!page.p) {
                 set_error("out of memory");
-                return g_search;
+                return t.search;
             }
-            if (want.empty()) continue;
             const std::size_t n = normalise(page.p, std::strlen(page.p));
             if (std::string_view(page.p, n).find(want) != std::string_view::npos)
                 hits.push_back(static_cast<std::int64_t>(i) + 1);
         }
-        return put_answer(hits);
+        return put_answer(t, hits);
     });
 }

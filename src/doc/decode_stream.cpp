@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "filters/filter_chain.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
@@ -35,9 +36,10 @@ void add_name(filter_list* list, const std::uint8_t* name, std::int64_t n) {
 // else, an indirect reference included, gives no filters.
 void read_filter_list(const std::uint8_t* data, std::int64_t len, const obj_entry& e,
                       filter_list* list) {
-    std::int64_t limit = e.stream_pos > 0 ? e.stream_pos : len;
-    if (limit > len) limit = len;
-    const std::int64_t key = find_name(data, len, e.dict_pos, limit, "Filter");
+    dict_span dict;
+    if (!dict_span_of(data, len, e, &dict)) return;
+    const std::int64_t limit = dict.end;
+    const std::int64_t key = find_name(data, len, dict.start, limit, "Filter");
     if (key < 0) return;
     std::int64_t i = key + 7;
     while (i < limit && is_pdf_ws(data[i])) ++i;

@@ -68,16 +68,4 @@ const obj_entry* find_obj(const objvec& objs, std::int64_t num) {
     return nullptr;
 }
 
-bool dict_span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e,
-                  dict_span* out) {
-    if (e.in_objstm) {
-        *out = {e.bytes, 0, e.bytes_len};
-        return true;
-    }
-    if (e.dict_pos < 0) return false;
-    std::int64_t end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : len;
-    *out = {data, e.dict_pos, end};
-    return true;
-}
-
 }  // namespace lectern

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -18,23 +19,23 @@ int type_value_at(const std::uint8_t* buf, std::int64_t at, std::int64_t end) {
 
 int obj_type(const std::uint8_t* file, std::int64_t file_len, const obj_entry& e,
              const std::uint8_t* obj_bytes, std::int64_t obj_len) {
-    const std::uint8_t* buf = file;
-    std::int64_t start = 0;
-    std::int64_t end = file_len;
+    // A direct object that does not begin with '<' has no dictionary and so
+    // no Type. Searching from offset 0 instead would type it by the
+    // dictionaries of the objects before it (an array of kids would become
+    // a Pages node).
+    dict_span s;
     if (e.in_objstm) {
-        buf = obj_bytes;
-        end = obj_len;
-    } else {
-        // A direct object that does not begin with '<' has no dictionary and
-        // so no Type. Searching from offset 0 instead would type it by the
-        // dictionaries of the objects before it (an array of kids would
-        // become a Pages node).
-        if (e.dict_pos < 0) return 0;
-        start = e.dict_pos;
-        end = e.stream_pos > 0 ? e.stream_pos : e.endobj_pos > 0 ? e.endobj_pos : file_len;
-        if (end > file_len) end = file_len;
+        obj_entry own = e;
+        own.bytes = obj_bytes;
+        own.bytes_len = obj_len;
+        if (!dict_span_of(file, file_len, own, &s)) return 0;
+    } else if (!dict_span_of(file, file_len, e, &s)) {
+        return 0;
     }
-    if (!buf || end <= 0) return 0;
+    const std::uint8_t* buf = s.buf;
+    const std::int64_t start = s.start;
+    const std::int64_t end = s.end;
+    if (end <= 0) return 0;
 
     // Only the first top-level /Type whose value starts with /Page decides;
     // other /Type values are passed over.

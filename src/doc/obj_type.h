@@ -1,3 +1,5 @@
+// Whether an object is a page, a page-tree node or neither, by its
+// dictionary's top-level Type.
 #pragma once
 
 #include <cstdint>

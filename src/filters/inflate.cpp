@@ -1,6 +1,8 @@
 #include "filters/inflate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "filters/huffman_table.h"
 #include "filters/inflate_bits.h"
@@ -96,10 +98,18 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
 // A literal or distance entry: its kind bits are all zero.
 inline bool is_value(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
 
+// The bits one round of the decode loop may take after the refill at its
+// top: the longest literal/length code with its extra bits and the longest
+// distance code with its extra bits, or three literal codes.
+inline constexpr unsigned kRoundBits = 48;
+inline constexpr unsigned kMaxLengthExtra = *std::max_element(std::begin(kLengthExtra), std::end(kLengthExtra));
+inline constexpr unsigned kMaxDistExtra = *std::max_element(std::begin(kDistExtra), std::end(kDistExtra));
+static_assert(kMaxCodeBits + kMaxLengthExtra + kMaxCodeBits + kMaxDistExtra <= kRoundBits);
+static_assert(3 * kMaxCodeBits <= kRoundBits);
+static_assert(kRoundBits <= kRefillBits);
+
 // Decodes one Huffman-coded block. The refill at the top of the loop leaves
-// at least 48 bits: enough for the longest literal/length code with its
-// extra bits and the longest distance code with its extra bits, or for three
-// literal codes (15 bits at most each).
+// at least kRoundBits bits.
 //
 // The second and third literal of a round are decoded without the refill a
 // one-symbol-per-round loop would try first. That refill can only fail once
@@ -113,7 +123,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
     std::uint64_t op = s.produced;
     block_end result;
     for (;;) {
-        if (r.cnt < 48 && !refill(r)) {
+        if (r.cnt < kRoundBits && !refill(r)) {
             result = block_end::input_ended;
             break;
         }
@@ -134,7 +144,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             }
             // Any other code starts a round of its own: refill as the round
             // would. The bits e came from stay where they are.
-            if (r.cnt < 48 && !refill(r)) {
+            if (r.cnt < kRoundBits && !refill(r)) {
                 result = block_end::input_ended;
                 break;
             }

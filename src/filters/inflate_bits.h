@@ -32,8 +32,12 @@ inline std::uint64_t bits_consumed(const bit_reader& r) { return r.pos * 8 - r.c
 
 inline bool overran(const bit_reader& r) { return bits_consumed(r) > r.len * 8; }
 
-// Fills buf to at least 56 bits. False when the reader is so far past the end
-// of the input that it has certainly overrun.
+// What a refill leaves in buf: seven whole bytes, the most that fit below 64
+// bits with the count kept below 64.
+inline constexpr unsigned kRefillBits = 56;
+
+// Fills buf to at least kRefillBits bits. False when the reader is so far
+// past the end of the input that it has certainly overrun.
 inline bool refill(bit_reader& r) {
     if (r.pos + 8 <= r.len) {
         std::uint64_t w;
@@ -41,10 +45,10 @@ inline bool refill(bit_reader& r) {
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         r.buf |= w << r.cnt;
         r.pos += (63 - r.cnt) >> 3;
-        r.cnt |= 56;
+        r.cnt |= kRefillBits;
         return true;
     }
-    while (r.cnt < 56) {
+    while (r.cnt < kRefillBits) {
         const std::uint64_t b = r.pos < r.len ? r.in[r.pos] : 0;
         r.buf |= b << r.cnt;
         ++r.pos;

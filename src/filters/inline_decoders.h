@@ -1,6 +1,7 @@
 // The three decoders of text-safe encodings that the filter chain runs
-// itself: ASCII hex, ASCII base-85 and run-length. None of them fails on bad
-// data; each keeps what it decoded up to where the data ends or breaks off.
+// itself: ASCII hex, ASCII base-85 and run-length (ascii_hex.cpp,
+// ascii85.cpp, run_length.cpp). None of them fails on bad data; each keeps
+// what it decoded up to where the data ends or breaks off.
 #pragma once
 
 #include <cstdint>

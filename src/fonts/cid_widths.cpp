@@ -1,6 +1,7 @@
 // DW and W of a Type0 font's descendant.
 #include <cstdlib>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "fonts/code_claims.h"
 #include "fonts/font_steps.h"

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "fonts/font_steps.h"
 #include "fonts/glyph_names.h"
@@ -80,7 +81,7 @@ void read_differences(const std::uint8_t* data, std::int64_t len, const objvec& 
         if (num <= 0) return;
         const obj_entry* e = find_obj(objs, num);
         dict_span enc;
-        if (!e || !dict_span_of(data, len, *e, &enc) || !enc.buf) return;
+        if (!e || !dict_span_of(data, len, *e, &enc)) return;
         if (enc.buf == data && enc.end > len) enc.end = len;
         const std::int64_t d = find_name(enc.buf, enc.end, enc.start, enc.end, "Differences");
         if (d >= 0) read_array(enc.buf, enc.end, d, f);

@@ -1,5 +1,8 @@
 // One loaded font: how many bytes a code takes, how far it advances and
-// which Unicode text it stands for.
+// which Unicode text it stands for. This is what the rest of the library
+// sees of fonts/: the record and the functions it asks of it, each defined
+// in the file named for it (font_info.cpp, font_parse.cpp, utf8.cpp,
+// tu_store.cpp, code_text.cpp).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "doc/decode_stream.h"
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "fonts/font_steps.h"
 #include "fonts/tounicode.h"
@@ -141,7 +142,7 @@ bool descendant_span(const std::uint8_t* data, std::int64_t len, const objvec& o
     const std::int64_t num = parse_int_at(font.buf, font.end, &p);
     if (num <= 0) return false;
     const obj_entry* e = find_obj(objs, num);
-    if (!e || !dict_span_of(data, len, *e, out) || !out->buf) return false;
+    if (!e || !dict_span_of(data, len, *e, out)) return false;
     if (out->buf == data && out->end > len) out->end = len;
     return true;
 }
@@ -162,7 +163,7 @@ void font_parse(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                 const obj_entry& e, font_info* f) {
     font_reset(f);
     dict_span font;
-    if (!dict_span_of(data, len, e, &font) || !font.buf) return;
+    if (!dict_span_of(data, len, e, &font)) return;
     if (font.buf == data && font.end > len) font.end = len;
     read_tounicode(data, len, objs, font, f);
     read_differences(data, len, objs, font, f);

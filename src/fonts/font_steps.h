@@ -1,10 +1,13 @@
-// The steps of font_parse that read one part of a font dictionary. Each
-// reads over a dictionary span (doc/lookup.h) and only ever leaves the record
-// with less information when something cannot be read.
+// The steps of font_parse that read one part of a font dictionary, each in
+// the file named for it (differences.cpp, std14_match.cpp,
+// simple_widths.cpp, cid_widths.cpp, width_lists.cpp). Each reads over a
+// dictionary span (doc/lookup.h) and only ever leaves the record with less
+// information when something cannot be read.
 #pragma once
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "doc/lookup.h"
 #include "fonts/font_info.h"

@@ -1,4 +1,5 @@
 // FirstChar and Widths of a simple font.
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "fonts/font_steps.h"
 #include "syntax/bytes.h"

@@ -1,5 +1,5 @@
-// ToUnicode maps: the map store of a font_info and the CMap readers that
-// fill it.
+// ToUnicode maps: the map store of a font_info (tu_store.cpp) and the CMap
+// readers that fill it (cmap_read.cpp, cmap_strings.cpp).
 #pragma once
 
 #include <cstdint>

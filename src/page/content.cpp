@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "doc/decode_stream.h"
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "filters/filter_chain.h"
 #include "page/dict_read.h"
@@ -164,7 +165,7 @@ int append_own(decbuf* out, std::uint64_t at, std::uint64_t n) {
 int get_page_content(const std::uint8_t* data, std::int64_t len, const objvec& objs,
                      const obj_entry& e, decbuf* out) {
     dict_span span;
-    const bool has_span = span_of(data, len, e, &span);
+    const bool has_span = dict_span_of(data, len, e, &span);
     if (e.has_stream && has_span &&
         find_name(span.buf, span.end, span.start, span.end, "XObject") >= 0)
         return decode_stream(data, len, e, out);

@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "doc/lookup.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
-
-// The dictionary span of an object, with its end clamped to the bytes it
-// lies in; false when the object has no dictionary.
-bool span_of(const std::uint8_t* data, std::int64_t len, const obj_entry& e, dict_span* out);
 
 // The object number written at pos (after optional white space): a positive
 // integer, else -1.
@@ -20,17 +17,16 @@ std::int64_t positive_int_at(const std::uint8_t* buf, std::int64_t end, std::int
 
 // Appends r to the resource list unless the same dictionary (buf and off) is
 // there already; memory running out marks the page short_of_memory.
-void res_add(page_ctx* ctx, const res_dict& r);
+void res_add(page_ctx* ctx, const dict_span& r);
 
 // The dictionary under key in buf[start, end): the first occurrence whose
 // value is an inline dictionary or a positive reference (other values pass
 // to the next occurrence); false when the end comes first or the referenced
 // object is missing or has no dictionary.
-bool dict_under_key(const page_ctx* ctx, const std::uint8_t* buf, std::int64_t start, std::int64_t end,
-                    const char* key, res_dict* out);
+bool dict_under_key(const page_ctx* ctx, const dict_span& in, const char* key, dict_span* out);
 
 // The Font dictionary that load_fonts_from reads for the resource
 // dictionary r, found by the same steps; false when it reads none.
-bool font_dict_of(const page_ctx* ctx, const res_dict& r, font_dict_ref* out);
+bool font_dict_of(const page_ctx* ctx, const dict_span& r, dict_span* out);
 
 }  // namespace lectern

@@ -1,14 +1,16 @@
-// The page driver: resources gathered up the Parent chain, fonts loaded,
-// content assembled and interpreted, the text copied out.
+// The page driver: resources gathered up the Parent chain, their fonts
+// registered, content assembled and interpreted, the text copied out.
 #include "page/extract.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
 #include "page/content.h"
 #include "page/dict_read.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/interp_run.h"
 #include "syntax/bytes.h"
@@ -29,22 +31,19 @@ char* heap_text(const char* s, std::uint64_t n) {
 }
 
 // The node's own Resources: only its first Resources key is looked at.
-bool node_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
+bool node_resources(const page_ctx* ctx, const dict_span& span, dict_span* out) {
     const std::int64_t k = find_name(span.buf, span.end, span.start, span.end, "Resources");
     if (k < 0) return false;
     const std::int64_t v = skip_ws(span.buf, k + 10, span.end);
     if (v >= span.end) return false;
     if (span.buf[v] == '<') {
-        *out = {span.buf, span.end, v};
+        *out = {span.buf, v, span.end};
         return true;
     }
     const std::int64_t n = positive_int_at(span.buf, span.end, v);
     if (n <= 0) return false;
     const obj_entry* d = find_obj(*ctx->objs, n);
-    dict_span rs;
-    if (!d || !span_of(ctx->data, ctx->len, *d, &rs)) return false;
-    *out = {rs.buf, rs.end, rs.start};
-    return true;
+    return d && dict_span_of(ctx->data, ctx->len, *d, out);
 }
 
 // The first Parent key that names a positive object number, or -1.
@@ -68,7 +67,7 @@ void gather_resources(page_ctx* ctx, const obj_entry* node, node_answers* known)
             a = *kept;
         } else {
             dict_span span;
-            if (!span_of(ctx->data, ctx->len, *node, &span)) return;
+            if (!dict_span_of(ctx->data, ctx->len, *node, &span)) return;
             a.entry = entry;
             a.has_res = node_resources(ctx, span, &a.res);
             a.parent = parent_of(span);
@@ -89,7 +88,7 @@ void run_page(page_ctx* ctx, const document& doc, std::int32_t index, node_answe
     // and load those fonts themselves.
     const std::int32_t found = ctx->nres;
     for (std::int32_t i = 0; i < found; ++i)
-        load_fonts_from(ctx, ctx->res[i].buf, ctx->res[i].end, ctx->res[i].off);
+        load_fonts_from(ctx, ctx->res[i]);
     decbuf content;
     const int got = get_page_content(doc.data, doc.len, doc.objs, *page, &content);
     if (got < 0) ctx->short_of_memory = 1;

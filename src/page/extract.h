@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "doc/document.h"
-#include "page/node_answers.h"
+#include "page/accel/node_answers.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
@@ -39,11 +39,5 @@ struct scoped_page_buffers {
 // and given back to it.
 char* extract_page(const document& doc, std::int32_t index, font_cache* cache = nullptr,
                    page_buffers* keep = nullptr);
-
-// Set up and release of a page context (release frees out, the fonts'
-// tables and the visited marks). setup returns false when the visited marks
-// cannot be obtained.
-bool page_ctx_setup(page_ctx* ctx, const document& doc);
-void page_ctx_release(page_ctx* ctx);
 
 }  // namespace lectern

@@ -1,11 +1,13 @@
 // The page's font table: the fonts that the names of its Font dictionaries
 // select, one record per font object.
+#include "page/font_table.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "doc/lookup.h"
-#include "page/dict_tables.h"
-#include "page/font_cache.h"
+#include "page/accel/dict_tables.h"
+#include "page/accel/font_cache.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
@@ -47,10 +49,9 @@ std::int32_t record_for(page_ctx* ctx, const obj_entry* e) {
 
 }  // namespace
 
-void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                     std::int64_t start) {
-    if (!ctx || !ctx->objs || !buf) return;
-    if (!dict_table_add(ctx, &ctx->font_names, buf, end, start, pair_kind::font))
+void load_fonts_from(page_ctx* ctx, const dict_span& res) {
+    if (!ctx || !ctx->objs || !res.buf) return;
+    if (!dict_table_add(ctx, &ctx->font_names, res, pair_kind::font))
         ctx->short_of_memory = 1;
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "doc/dict_span.h"
 #include "doc/lookup.h"
+#include "page/accel/xobject_names.h"
 #include "page/content.h"
 #include "page/dict_read.h"
+#include "page/font_table.h"
 #include "page/interp.h"
-#include "page/xobject_names.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 
@@ -30,17 +32,17 @@ bool is_form(const obj_entry& e, const dict_span& span) {
 }
 
 // The form's resource dictionary, when its Resources entry names one.
-bool form_resources(const page_ctx* ctx, const dict_span& span, res_dict* out) {
-    return dict_under_key(ctx, span.buf, span.start, span.end, "Resources", out);
+bool form_resources(const page_ctx* ctx, const dict_span& span, dict_span* out) {
+    return dict_under_key(ctx, span, "Resources", out);
 }
 
 // load_fonts_from for a form's resources, spared where it cannot add a
 // font: the dictionary names no Font dictionary, or that dictionary was
 // registered on the page before (its names are all decided already).
-void load_form_fonts(page_ctx* ctx, const res_dict& r) {
-    font_dict_ref d;
+void load_form_fonts(page_ctx* ctx, const dict_span& r) {
+    dict_span d;
     if (!font_dict_of(ctx, r, &d) || font_dict_set_has(ctx->form_font_dicts, d)) return;
-    load_fonts_from(ctx, r.buf, r.end, r.off);
+    load_fonts_from(ctx, r);
     if (!font_dict_set_add(&ctx->form_font_dicts, d)) ctx->short_of_memory = 1;
 }
 
@@ -69,10 +71,10 @@ void run_form(page_ctx* ctx, const char* name) {
     if (ctx->form_depth >= kMaxFormDepth) return;
 
     dict_span span;
-    const bool has_span = span_of(ctx->data, ctx->len, *e, &span);
+    const bool has_span = dict_span_of(ctx->data, ctx->len, *e, &span);
     if (has_span && !is_form(*e, span)) return;
 
-    res_dict r;
+    dict_span r;
     if (has_span && form_resources(ctx, span, &r)) {
         res_add(ctx, r);
         // Its names come after the page's: the first registered still wins.

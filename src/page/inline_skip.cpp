@@ -1,9 +1,7 @@
 // Stepping over the parts of content that carry no text operators: inline
 // dictionaries (marked-content property lists) and inline image data.
-#include <cstdint>
+#include "page/inline_skip.h"
 
-#include "page/interp.h"
-#include "page/interp_run.h"
 #include "syntax/strings.h"
 
 namespace lectern {

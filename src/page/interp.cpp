@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "page/accel/glyph_run.h"
+#include "page/inline_skip.h"
 #include "page/interp_run.h"
-#include "page/glyph_run.h"
+#include "page/text_ops.h"
 #include "syntax/bytes.h"
 #include "syntax/scan.h"
 #include "syntax/strings.h"

@@ -1,13 +1,19 @@
 // What one run of the content-stream interpreter keeps besides the page
 // context: its operands and scratch storage. Shared by the files of the
 // interpreter only.
+//
+// The reader (read_token in interp.cpp) handles four operators itself: T*
+// (which no letter run can hold whole), ID (its inline image data follows),
+// and Tj and Td (op_show, and the runs of "x y Td <..> Tj" in
+// run_glyph_moves, which keep a glyph run open across them). Every other
+// operator goes to run_operator (text_ops.h).
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "page/glyph_run.h"
+#include "page/accel/glyph_run.h"
 #include "page/page_ctx.h"
 #include "syntax/buffers.h"
 #include "syntax/bytes.h"
@@ -130,39 +136,5 @@ inline void buf_clear(strbuf* b) {
     b->len = 0;
     if (b->data) b->data[0] = '\0';
 }
-
-// Runs the operator tok[0, n) (letters only; neither ID nor T*, which the
-// reader handles itself).
-void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
-
-// Moves the start of the line by (tx, ty) in text space and goes there.
-void move_line(page_ctx* ctx, double tx, double ty);
-
-// Td: move_line by the top two operands, then empties the stack.
-void op_next_line_at(page_ctx* ctx, interp_run* run);
-
-// T*: to the start of the next line, one leading down.
-void next_line(page_ctx* ctx);
-
-// T* as an operator: next_line, then empties the stack.
-void op_next_line(page_ctx* ctx, interp_run* run);
-
-// Shows the string operand (Tj), then empties it.
-void show_operand(page_ctx* ctx, interp_run* run);
-
-// Tj: show_operand, then empties the stack.
-void op_show(page_ctx* ctx, interp_run* run);
-
-// Shows n string bytes: through glyph placement with a font selected, else
-// byte by byte as Latin-1.
-void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n);
-
-// A number inside a text array: moves x back by v thousandths of the font
-// size and appends spaces for a wide enough leftward gap.
-void apply_adjustment(page_ctx* ctx, double v);
-
-// Position just after the "EI" that ends the inline image whose ID operator
-// has its D at d, or -1 when the data ends first.
-std::int64_t skip_inline_image(const std::uint8_t* p, std::int64_t len, std::int64_t d);
 
 }  // namespace lectern

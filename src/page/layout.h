@@ -9,6 +9,8 @@
 
 namespace lectern {
 
+// Shows the n codes of s in font, one glyph run from the context's text
+// state.
 void emit_glyphs(page_ctx* ctx, const font_info* font, const std::uint8_t* s, std::int64_t n);
 
 // Appends a line break or spaces before a glyph of advance a, then moves x.

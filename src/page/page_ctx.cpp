@@ -1,8 +1,10 @@
 // Set-up and release of the state of one page extraction.
+#include "page/page_ctx.h"
+
 #include <cstdlib>
 #include <new>
 
-#include "page/extract.h"
+#include "page/font_table.h"
 
 namespace lectern {
 

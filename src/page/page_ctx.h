@@ -2,15 +2,17 @@
 // state and the output text. Lives for one extract_page call.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
+#include "doc/dict_span.h"
 #include "doc/document.h"
 #include "fonts/font_info.h"
-#include "page/font_dict_set.h"
-#include "page/glyph_memo.h"
-#include "page/page_names.h"
-#include "page/name_table.h"
-#include "page/slot_index.h"
+#include "page/accel/font_dict_set.h"
+#include "page/accel/glyph_memo.h"
+#include "page/accel/page_names.h"
+#include "page/accel/name_table.h"
+#include "page/accel/slot_index.h"
 #include "page/visit_set.h"
 #include "syntax/buffers.h"
 
@@ -19,15 +21,6 @@ namespace lectern {
 inline constexpr int kSavedStates = 32;
 
 struct font_cache;
-
-// One resource dictionary: searches for its keys run from off to end of buf
-// (the file bytes, or a compressed object's bytes). Entries are the same when
-// buf and off are equal.
-struct res_dict {
-    const std::uint8_t* buf = nullptr;
-    std::int64_t end = 0;
-    std::int64_t off = 0;
-};
 
 // How far a font record of the page has been read: fonts are read when a
 // Tf first selects them, so a page naming many fonts reads only those it uses.
@@ -42,10 +35,14 @@ struct page_ctx {
     const std::uint8_t* data = nullptr;  // the document's bytes; not owned
     std::int64_t len = 0;
     const objvec* objs = nullptr;        // not owned
-    res_dict* res = nullptr;             // the page's, its ancestors', then forms'; owned
+    // The resource dictionaries: the page's, its ancestors', then forms'.
+    // Searches for their keys run from start to end of buf (the file bytes,
+    // or a compressed object's bytes); two are the same when buf and start
+    // are. Owned.
+    dict_span* res = nullptr;
     std::int32_t nres = 0;
     std::int32_t res_cap = 0;
-    slot_index res_index;                // of res by (buf, off); owned
+    slot_index res_index;                // of res by (buf, start); owned
     page_names xobjects;                 // XObject names of res[0, tables.count); values:
                                          // object numbers; owned
     font_dict_set form_font_dicts;       // Font dictionaries forms registered; owned
@@ -57,7 +54,7 @@ struct page_ctx {
     std::int32_t font_count = 0;
     std::int32_t font_cap = 0;
     slot_index fonts_by_entry;           // of fonts by entry; owned
-    font_cache* cache = nullptr;         // fonts shared by the call's pages; not owned
+    font_cache* cache = nullptr;         // fonts shared by the document's pages; not owned
     visit_set visited;                   // XObjects taken up by Do; owned
     std::int64_t visited_max = 0;        // highest object number of the index
     strbuf out;                          // the page's text; owned
@@ -84,27 +81,23 @@ struct page_ctx {
     // changed; none is given.
     std::int32_t short_of_memory = 0;
     glyph_memo memo;                     // advances and texts of shown codes
+#ifndef NDEBUG
+    // A glyph run holds the position and the text (glyph_run.h); debug
+    // builds check that nothing else reads or moves them meanwhile.
+    bool glyph_run_open = false;
+#endif
 };
 
-// Registers the Font entry of the resource dictionary at buf[start..end)
-// after those before it: a name that an earlier one maps keeps its font.
-// The fonts themselves are read by font_record.
-void load_fonts_from(page_ctx* ctx, const std::uint8_t* buf, std::int64_t end,
-                     std::int64_t start);
+// Set up and release of a page context (release frees out, the fonts'
+// tables and the visited marks). setup returns false when the visited marks
+// cannot be obtained.
+bool page_ctx_setup(page_ctx* ctx, const document& doc);
+void page_ctx_release(page_ctx* ctx);
 
-// The record k of the font table, read now if it was not yet (from the
-// cache when it has the font). A record that memory ran short for marks
-// the page short_of_memory.
-const font_info& font_record(page_ctx* ctx, std::int32_t k);
-
-// The record that name (len bytes) selects, or -1.
-std::int32_t font_for_name(page_ctx* ctx, const std::uint8_t* name, std::int32_t len);
-
-// Adds a record made by the caller under name; returns its k, or -1 when
-// memory ran out. The page owns f's tables.
-std::int32_t font_table_add(page_ctx* ctx, const char* name, const font_info& f);
-
-// Frees the records the page owns and empties the font table.
-void font_table_free(page_ctx* ctx);
+// Debug builds: no glyph run is open, so the position and the text are the
+// context's own.
+inline void assert_no_glyph_run([[maybe_unused]] const page_ctx* ctx) {
+    assert(!ctx->glyph_run_open);
+}
 
 }  // namespace lectern

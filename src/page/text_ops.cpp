@@ -1,10 +1,13 @@
 // The text operators the interpreter acts on: text state, font selection,
 // q/Q, showing strings and array adjustments.
+#include "page/text_ops.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/forms.h"
 #include "page/interp_run.h"
 #include "page/layout.h"
@@ -89,6 +92,7 @@ void op_matrix(page_ctx* ctx, const interp_run* run) {
 }  // namespace
 
 void move_line(page_ctx* ctx, double tx, double ty) {
+    assert_no_glyph_run(ctx);
     ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
     ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
     ctx->x = ctx->line_x;
@@ -109,6 +113,7 @@ void op_next_line_at(page_ctx* ctx, interp_run* run) {
 }
 
 void next_line(page_ctx* ctx) {
+    assert_no_glyph_run(ctx);
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
     ctx->x = ctx->line_x;
     ctx->line_y = ctx->y = y;
@@ -161,6 +166,7 @@ void op_show(page_ctx* ctx, interp_run* run) {
 }
 
 void apply_adjustment(page_ctx* ctx, double v) {
+    assert_no_glyph_run(ctx);
     ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
 
@@ -169,8 +175,8 @@ void apply_adjustment(page_ctx* ctx, double v) {
 constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 // Operators that read or move the position or the text, or change the
-// font, size, matrix or horizontal scaling, close an open glyph run first;
-// Td and Tj work with it.
+// font, size, matrix or horizontal scaling, close an open glyph run first
+// (Td and Tj, which work with it, are the reader's: see interp_run.h).
 void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
     if (n < 1 || n > 2) return;
     switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
@@ -188,7 +194,6 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
             close_glyphs(ctx, run);
             op_font(ctx, run);
             break;
-        case op_code('T', 'd'): op_next_line_at(ctx, run); break;
         case op_code('T', 'D'): {
             close_glyphs(ctx, run);
             const double ty = top(run, 0.0);
@@ -205,7 +210,6 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
             close_glyphs(ctx, run);
             ctx->tz_scale = run->count > 0 ? top(run, 0.0) / 100.0 : 1.0;
             break;
-        case op_code('T', 'j'): op_show(ctx, run); break;
         case op_code('D', 'o'):
             close_glyphs(ctx, run);
             if (run->has_name) run_form(ctx, run->name);

@@ -1,5 +1,6 @@
-// Helpers shared by the interpreter and glyph placement: the matrix-scale
-// rule and the run of spaces a gap turns into.
+// The rules of text space shared by the interpreter and glyph placement:
+// the matrix scale, when a baseline change is a new line and a gap a space,
+// the run of spaces a gap turns into, and the adjustments of text arrays.
 #pragma once
 
 #include "syntax/buffers.h"
@@ -15,6 +16,45 @@ inline constexpr int kMaxSpaces = 8;
 
 // v multiplied by scale when the scale is set.
 inline double scaled_by(double v, double scale) { return scale > kMinMatrixScale ? v * scale : v; }
+
+// A line change is anything further than this from the previous baseline,
+// in font-size units, but never more than half a unit of text space.
+inline constexpr double kLineTolerance = 0.2;
+inline constexpr double kMaxLineTolerance = 0.5;
+// Sizes at or below this are taken as kSmallSizeStandIn for the thresholds:
+// such text is usually drawn at size 1 and scaled up by the text matrix.
+inline constexpr double kSmallSize = 1.0;
+inline constexpr double kSmallSizeStandIn = 10.0;
+inline constexpr double kSmallSizeTolerance = 2.0;
+
+// A gap becomes spaces only above both of these fractions of the size; each
+// space counts half the size.
+inline constexpr double kGapFloor = 0.05;
+inline constexpr double kGapThreshold = 0.12;
+inline constexpr double kGapSpace = 0.5;
+
+// The thresholds of glyph placement, fixed while text is shown.
+struct line_rule {
+    double tol;  // largest baseline change that stays on the line
+    double f;    // the size gaps are measured in
+    // The two lower bounds a gap must pass, as products of f (kGapFloor * f,
+    // kGapThreshold * f): computed once, they are the same doubles.
+    double gap_floor, gap_threshold;
+};
+
+// The thresholds for text of the given size and matrix scales.
+inline line_rule line_rule_of(double size, double scale_x, double scale_y) {
+    double tol = kSmallSizeTolerance;
+    double f = kSmallSizeStandIn;
+    if (size > kSmallSize) {
+        tol = kLineTolerance * size;
+        f = size;
+    }
+    f = scaled_by(f, scale_x);
+    tol = scaled_by(tol, scale_y);
+    if (tol > kMaxLineTolerance) tol = kMaxLineTolerance;
+    return {tol, f, kGapFloor * f, kGapThreshold * f};
+}
 
 // Appends as many spaces as the integer part of count, at least 1 and at most
 // kMaxSpaces. Clamped in floating point, so huge or NaN counts stay defined.

@@ -92,4 +92,14 @@ void strbuf_free(strbuf* b);
 std::uint64_t strbuf_failures();
 void decbuf_free(decbuf* b);
 
+// A strbuf released when it goes out of scope; storage taken from it
+// before then (b = {}) is the taker's.
+struct scoped_strbuf {
+    strbuf b;
+    scoped_strbuf() = default;
+    scoped_strbuf(const scoped_strbuf&) = delete;
+    scoped_strbuf& operator=(const scoped_strbuf&) = delete;
+    ~scoped_strbuf() { strbuf_free(&b); }
+};
+
 }  // namespace lectern

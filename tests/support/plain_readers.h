@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fonts/font_info.h"
-#include "page/interp.h"
+#include "page/inline_skip.h"
 #include "page/interp_run.h"
 #include "page/layout.h"
 #include "page/page_ctx.h"

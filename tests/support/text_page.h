@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fonts/font_info.h"
+#include "page/font_table.h"
 #include "page/interp.h"
 #include "page/page_ctx.h"
 

@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "load/accel/hits.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
+
+namespace lectern {
+
+keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw) {
+    keyword_positions out;
+    for (std::int64_t p = find_kw(data, len, 0, kw); p >= 0; p = find_kw(data, len, p + 1, kw))
+        out.at.push_back(p);
+    return out;
+}
+
+std::int64_t keyword_positions::first_from(std::int64_t start) const {
+    auto it = std::lower_bound(at.begin(), at.end(), start < 0 ? 0 : start);
+    return it == at.end() ? -1 : *it;
+}
+
+std::int64_t keyword_positions::next_from(std::int64_t start) {
+    if (cursor_ > 0 && (cursor_ > at.size() || at[cursor_ - 1] >= start)) cursor_ = 0;
+    if (cursor_ == 0) {
+        cursor_ = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), start) - at.begin());
+    } else {
+        while (cursor_ < at.size() && at[cursor_] < start) ++cursor_;
+    }
+    return cursor_ < at.size() ? at[cursor_] : -1;
+}
+
+name_positions collect_name(const std::uint8_t* data, std::int64_t len, const char* name) {
+    name_positions out;
+    out.name_len = static_cast<std::int64_t>(std::strlen(name));
+    for (std::int64_t p = find_name(data, len, 0, len, name); p >= 0; p = find_name(data, len, p + 1, len, name))
+        out.at.push_back(p);
+    return out;
+}
+
+file_names collect_names(const std::uint8_t* data, std::int64_t len) {
+    file_names out;
+    struct wanted {
+        std::string_view name;
+        name_positions* hits;
+    };
+    const wanted names[] = {{"Length", &out.length}, {"ObjStm", &out.objstm}, {"FlateDecode", &out.flate},
+                            {"N", &out.n},           {"First", &out.first},   {"Kids", &out.kids},
+                            {"Catalog", &out.catalog}};
+    constexpr std::int64_t kLongest = 11;  // FlateDecode
+    for (const wanted& w : names) w.hits->name_len = static_cast<std::int64_t>(w.name.size());
+    // A hit is a "/" whose run of name characters is exactly the name; a
+    // run longer than the longest name matches none, so no run is read
+    // further than that.
+    for (std::int64_t i = 0; i + 1 < len;) {
+        const void* slash = std::memchr(data + i, '/', static_cast<std::size_t>(len - 1 - i));
+        if (!slash) break;
+        i = static_cast<const std::uint8_t*>(slash) - data;
+        std::int64_t j = i + 1;
+        while (j < len && j - (i + 1) <= kLongest && is_name_char(data[j])) ++j;
+        const std::string_view run(reinterpret_cast<const char*>(data + i + 1), static_cast<std::size_t>(j - (i + 1)));
+        for (const wanted& w : names) {
+            if (run == w.name) {
+                w.hits->at.push_back(i);
+                break;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::size_t name_positions::first_index(std::int64_t start) const {
+    return static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), start < 0 ? 0 : start) - at.begin());
+}
+
+std::int64_t name_positions::hit_before(std::size_t i, std::int64_t end) const {
+    if (i >= at.size() || at[i] + 1 + name_len > end) return -1;
+    return at[i];
+}
+
+}  // namespace lectern

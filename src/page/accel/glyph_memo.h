@@ -1,0 +1,54 @@
+// What are the advance and the text of a low code of a font just shown?
+// Kept for the recently shown fonts, so that showing a glyph is a table
+// look-up rather than the walk through ToUnicode, Differences and the
+// encoding. Both are functions of the font record and the code only, and a
+// page's font records and their tables do not change while the page is
+// read.
+// Bound: kMemoFonts fonts of kMemoCodes codes each, a fixed size per page.
+// Held against code_width and emit_code_text of each glyph by the FastGlyphs
+// tests (tests/fast_paths_test.cpp, plain_emit_glyphs of
+// tests/support/plain_readers.h).
+#pragma once
+
+#include <cstdint>
+
+#include "fonts/font_info.h"
+#include "page/text_space.h"
+
+namespace lectern {
+
+inline constexpr int kMemoCodes = 256;     // codes below this are kept
+inline constexpr int kMemoTextBytes = 8;   // longer texts are not kept
+inline constexpr int kMemoFonts = 4;       // fonts kept at once
+inline constexpr std::uint8_t kMemoUnknown = 0xFF;
+
+struct glyph_memo_font {
+    font_info font;                          // the record, field by field
+    bool used = false;
+    std::uint8_t text_len[kMemoCodes];       // kMemoUnknown: not yet seen
+    char text[kMemoCodes][kMemoTextBytes];
+    double width[kMemoCodes];                // code_width / 1000
+};
+
+// What setting up a glyph run derived from the text state last time, with
+// the state it came from: a page that shows one glyph per Tj repeats the
+// same set-up for every string.
+struct run_setup {
+    std::int32_t font_index = -1;            // -1: nothing kept
+    std::uint64_t size_bits, scale_x_bits, scale_y_bits, tz_bits;
+    line_rule rule;
+    adjust_rule adjust;
+    glyph_memo_font* memo;
+};
+
+struct glyph_memo {
+    glyph_memo_font fonts[kMemoFonts];
+    int next = 0;                            // slot replaced next
+    int last = 0;                            // slot found last
+    run_setup setup;
+};
+
+// The slot for font, emptied and taken over when none holds it yet.
+glyph_memo_font* memo_for(glyph_memo* m, const font_info& font);
+
+}  // namespace lectern

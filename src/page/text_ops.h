@@ -1,0 +1,42 @@
+// The text operators the interpreter acts on: text state, font selection,
+// q/Q, showing strings and array adjustments.
+#pragma once
+
+#include <cstdint>
+
+#include "page/interp_run.h"
+#include "page/page_ctx.h"
+
+namespace lectern {
+
+// Runs the operator tok[0, n) (letters only), one of those the reader does
+// not handle itself (interp_run.h lists those).
+void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
+
+// Moves the start of the line by (tx, ty) in text space and goes there.
+void move_line(page_ctx* ctx, double tx, double ty);
+
+// Td: move_line by the top two operands, then empties the stack.
+void op_next_line_at(page_ctx* ctx, interp_run* run);
+
+// T*: to the start of the next line, one leading down.
+void next_line(page_ctx* ctx);
+
+// T* as an operator: next_line, then empties the stack.
+void op_next_line(page_ctx* ctx, interp_run* run);
+
+// Shows the string operand (Tj), then empties it.
+void show_operand(page_ctx* ctx, interp_run* run);
+
+// Tj: show_operand, then empties the stack.
+void op_show(page_ctx* ctx, interp_run* run);
+
+// Shows n string bytes: through glyph placement with a font selected, else
+// byte by byte as Latin-1.
+void show_string(page_ctx* ctx, const std::uint8_t* s, std::int64_t n);
+
+// A number inside a text array: moves x back by v thousandths of the font
+// size and appends spaces for a wide enough leftward gap.
+void apply_adjustment(page_ctx* ctx, double v);
+
+}  // namespace lectern
