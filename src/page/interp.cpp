@@ -172,10 +172,10 @@ inline std::int64_t short_string_at(const std::uint8_t* p, std::int64_t j, std::
 
 // Arrays that place each glyph of a one-byte font, "(F)-33(l)-44" or
 // "<0B>2<0D>-3", or each word, "(Notes)-375(from)", read pair by pair from j
-// (just after a string shown by the general loop, so the run has placed a
-// glyph on this baseline) while the codes are in the memo: each glyph
-// placed and each adjustment made as the general loop does, with the room
-// for a pair checked once. Returns where the general loop goes on.
+// (just after a string the general loop showed) while the codes are in the
+// memo: each adjustment made and each string's first glyph placed in full
+// as the general loop does, with the room for a pair checked once. Returns
+// where the general loop goes on.
 std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std::uint8_t* p, std::int64_t len,
                              std::int64_t j) {
     // A pair writes at most each glyph's eight bytes, two runs of spaces
