@@ -98,6 +98,36 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
     expect_same_number("12", 9);
 }
 
+// Fractions kept by their digits give what reading them afresh gives, the
+// second time and every later time: signs, leading and trailing zeros,
+// every length of fraction up to the eight bytes read at once and past it,
+// whatever byte follows, and more distinct numbers than the memo holds.
+TEST(FastNumber, MemoMatchesDigitByDigitSum) {
+    std::vector<std::string> numbers = {"15.1115417", "-15.1115417", "+15.1115417", "015.1115417", "15.11154170",
+                                        "15.111541", "15.1115417123", "0.5", "-0.0", "0.0", "-0.", "0.", "5.",
+                                        "123456789.5", "1234567890.5", "1.2.3", "7.25", "-.5", ".5", "9.9999999"};
+    std::mt19937 rng(59);
+    for (int k = 0; k < 3000; ++k) {
+        std::string s = rng() % 4 ? "" : (rng() % 2 ? "-" : "+");
+        s += std::to_string(rng() % (k % 3 ? 100 : 1000000000));
+        s += ".";
+        for (int d = static_cast<int>(rng() % 10); d > 0; --d) s += static_cast<char>('0' + rng() % 10);
+        numbers.push_back(s);
+    }
+    const std::string tails[] = {" 0 Td", "\n", ")", "/", "e5", "5", ".", std::string(1, '\0'), "\xb0"};
+    interp_run run;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            const std::string in = numbers[(k * 7 + round) % numbers.size()] + tails[k % 9] + std::string(40, ' ');
+            std::int64_t memo_pos = 0, plain_pos = 0;
+            const double memo = parse_number_memo(&run.fractions, bytes(in), size(in), 0, &memo_pos);
+            const double plain = test::plain_parse_double(bytes(in), size(in), &plain_pos);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(memo), std::bit_cast<std::uint64_t>(plain)) << '"' << in << '"';
+            ASSERT_EQ(memo_pos, plain_pos) << '"' << in << '"';
+        }
+    }
+}
+
 // The word-at-a-time search for "(", ")" and backslash against a byte loop:
 // their neighbours and their values with the high bit set must not match.
 TEST(FastStrings, SpecialBytesFoundAsByByte) {
@@ -289,6 +319,61 @@ TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     }
 }
 
+// Arrays that place each glyph, "(F)-33(l)-44" or "<0B>2<0D>-3", are read
+// pair by pair: long runs of such pairs, broken by every other element and
+// by numbers that are no plain integer, on pages whose text grows past its
+// first blocks, must give the text and position of element-by-element
+// reading.
+TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
+    // One glyph, words, hex runs, up to the longest string read pair by
+    // pair (16 bytes) and past it; escapes and broken strings.
+    const char* const glyphs[] = {"(a)", "(b)", "(z)", "(A)", "(B)", "( )", "(\xe9)", "(\x01)", "<41>", "<61>",
+                                  "<e9>", "<E9>", "<ff>", "(Notes)", "(ab)", "<4142>", "<0203e9>",
+                                  "(abcdefghijklmnop)", "(abcdefghijklmnopq)", "<000102030405060708090a0b0c0d0e0f>",
+                                  "<000102030405060708090a0b0c0d0e0f10>", "(fi\xe9 x)", "<00>", "<4g>", "(\\)", "())",
+                                  "(()", "()", "<>", "<414>", "<41 42>", "(a\\)b)", "(a(b)c)", "(a\\\\b)"};
+    const char* const numbers[] = {"-33", "2", "0", "-0", "-1200", "-999999999", "1000000000", "-4000", "250",
+                                   "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N"};
+    std::mt19937 rng(47);
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string content = "[";
+        const int n = static_cast<int>(rng() % 60);
+        for (int k = 0; k < n; ++k) {
+            // Mostly well-formed pairs, now and then anything.
+            const bool odd = rng() % 8 == 0;
+            content += glyphs[rng() % (sizeof glyphs / sizeof *glyphs)];
+            content += numbers[odd ? rng() % (sizeof numbers / sizeof *numbers) : rng() % 9];
+        }
+        if (rng() % 8) content += "]";
+        const int font = static_cast<int>(rng() % 8);  // 7: no font selected
+        const double font_size = (rng() % 3) ? 12 : (rng() % 2 ? 0.5 : 1e300);
+        const double scale = (trial % 3) * 2.0, tz = (trial % 4) * 0.5, dy = (rng() % 3) ? 0 : 14;
+        for (text_page* p : {&fast, &plain}) {
+            page_ctx& c = *p->ctx;
+            select_font(c, font);
+            c.font_size = font_size;
+            c.tm_scale_x = scale;
+            c.tz_scale = tz;
+            c.y -= dy;
+        }
+        interp_content_full(fast.ctx.get(), bytes(content), size(content));
+        strbuf scratch;
+        const std::int64_t rest = test::plain_run_array(plain.ctx.get(), &scratch, bytes(content), size(content), 1);
+        strbuf_free(&scratch);
+        if (rest < size(content)) interp_content_full(plain.ctx.get(), bytes(content) + rest, size(content) - rest);
+        ASSERT_EQ(fast.text(), plain.text()) << content;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << content;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << content;
+        if (!std::isfinite(fast.ctx->x))
+            for (text_page* p : {&fast, &plain}) p->ctx->x = p->ctx->prev_end = 0;
+    }
+    EXPECT_GT(fast.text().size(), std::size_t{1} << 16);
+}
+
 // Strings before Tj and the quote operators: read in place or into the
 // operand buffer, they must show what the plain readers give.
 TEST(FastGlyphs, StringOperandsMatchPlainReading) {
@@ -363,7 +448,15 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
                                   "1 0 Td| <0031> Tj|\n2.25 0 Td| <0032> Tj|\n-3 0 Td| <0033> Tj|\n4 5 Td| <0034> Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Tdx| <0032> Tj|  3 0 Td| <0033> Tj| 4 (x) Td| <0031> Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Tj| <0032> Tj| 7 0 Td|\t<0033>\rTj|\f8 -1 Td| <0034> Tj",
-                                  "1 0 Td| <0031> Tj| 1 2 3 Td| <0032> Tj| 5 Td| <0033> Tj|\n1.5.5 0 Td| <0034> Tj"};
+                                  "1 0 Td| <0031> Tj| 1 2 3 Td| <0032> Tj| 5 Td| <0033> Tj|\n1.5.5 0 Td| <0034> Tj",
+                                  // Long runs of glyphs placed one by one, ended every way.
+                                  "2.5 0 Td| <0031> Tj| 7.25 0 Td| <0032> Tj| 0 -14 Td| <0033> Tj| 0.0001 0 Td| <0034> Tj| "
+                                  "11.9365692 0 Td| <0031> Tj| 3 0.5 Td| <0052> Tj| -2 0 Td| <0031> Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5 0 Td",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| Tj",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <00e9> Tj| 4 0 Td| <0034>",
+                                  "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <31> Tj"};
     std::mt19937 rng(47);
     for (int trial = 0; trial < 4000; ++trial) {
         text_page whole, apart;

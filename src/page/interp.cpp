@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "page/accel/glyph_run.h"
 #include "page/inline_skip.h"
@@ -116,6 +117,125 @@ constexpr auto kArrayByte = [] {
     return t;
 }();
 
+// The integer at j when it is one ("-19" or "7", at most nine digits, then a
+// byte that is neither digit nor dot; len - j >= 11): its value as
+// parse_number_from gives it, and the position after it; else false.
+inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std::int64_t* end) {
+    const bool neg = p[j] == '-';
+    std::int64_t k = j + neg;
+    std::uint32_t whole = 0;
+    const std::int64_t first = k;
+    while (k - first < 9 && is_digit(p[k])) whole = whole * 10 + (p[k++] - '0');
+    if (k == first || is_digit(p[k]) || p[k] == '.') return false;
+    const double d = static_cast<double>(whole);
+    *v = neg ? -d : d;
+    *end = k;
+    return true;
+}
+
+// At most this many codes are read from one string by run_glyph_pairs.
+inline constexpr int kPairStringBytes = 16;
+
+// A short plain string at j, "(...)" holding no "(", ")" or backslash, or
+// "<...>" of hex digit pairs only, of 1 to kPairStringBytes bytes (all
+// readable: len - j > 2 * kPairStringBytes + 1): its bytes (in the content,
+// or decoded into hex) and their count, and the position after it; else -1.
+inline std::int64_t short_string_at(const std::uint8_t* p, std::int64_t j, std::uint8_t* hex, const std::uint8_t** s,
+                                    int* n) {
+    if (p[j] == '(') {
+        int m = 0;
+        while (m < kPairStringBytes) {
+            const std::uint8_t c = p[j + 1 + m];
+            if (c == ')') break;
+            if (c == '(' || c == '\\') return -1;
+            ++m;
+        }
+        if (m == 0 || p[j + 1 + m] != ')') return -1;
+        *s = p + j + 1;
+        *n = m;
+        return j + m + 2;
+    }
+    if (p[j] != '<') return -1;
+    int m = 0;
+    std::int64_t k = j + 1;
+    while (m < kPairStringBytes) {
+        const int a = kHexValue[p[k]], b = kHexValue[p[k + 1]];
+        if ((a | b) < 0) break;
+        hex[m++] = static_cast<std::uint8_t>(a * 16 + b);
+        k += 2;
+    }
+    if (m == 0 || p[k] != '>') return -1;
+    *s = hex;
+    *n = m;
+    return k + 1;
+}
+
+// Arrays that place each glyph of a one-byte font, "(F)-33(l)-44" or
+// "<0B>2<0D>-3", or each word, "(Notes)-375(from)", read pair by pair from j
+// (just after a string the general loop showed) while the codes are in the
+// memo: each adjustment made and each string's first glyph placed in full
+// as the general loop does, with the room for a pair checked once. Returns
+// where the general loop goes on.
+std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std::uint8_t* p, std::int64_t len,
+                             std::int64_t j) {
+    // A pair writes at most each glyph's eight bytes, two runs of spaces
+    // (eight bytes each) and a NUL.
+    constexpr std::uint64_t kPairRoom = 8 * kPairStringBytes + 24;
+    const glyph_memo_font* const memo = r.memo;
+    const double size = r.size, scale_x = r.scale_x, tz = r.tz;
+    const bool stretched = tz > kMinHorizontalScaling;
+    const std::int64_t from = j;
+    // An integer of nine digits, its sign and the byte after it, then the
+    // longest string read here.
+    while (len - j >= 12 + 2 * kPairStringBytes + 2 && out.data && out.cap - out.len > kPairRoom) {
+        double v;
+        if (!plain_integer(p, j, &v, &j)) break;
+        // The adjustment is made whatever follows: the general loop would
+        // make it the same way.
+        glyph_run_adjust_at(&r, at, out, v);
+        if (p[j] == '(' && p[j + 2] == ')' && p[j + 1] != ')' && p[j + 1] != '(' && p[j + 1] != '\\') {
+            // One glyph, the most common element of such arrays.
+            const std::uint8_t code = p[j + 1];
+            if (memo->text_len[code] == kMemoUnknown) break;
+            double a = memo->width[code] * size;
+            a = scaled_by(a, scale_x);
+            if (stretched) a *= tz;
+            place(at, &out, r.rule, a);
+            std::memcpy(out.data + out.len, memo->text[code], 8);
+            out.len += memo->text_len[code];
+            j += 3;
+            continue;
+        }
+        std::uint8_t hex[kPairStringBytes];
+        const std::uint8_t* s;
+        int n;
+        const std::int64_t next = short_string_at(p, j, hex, &s, &n);
+        if (next < 0) break;
+        bool known = true;
+        for (int k = 0; k < n; ++k) known &= memo->text_len[s[k]] != kMemoUnknown;
+        if (!known) break;
+        for (int k = 0; k < n; ++k) {
+            const std::uint8_t code = s[k];
+            double a = memo->width[code] * size;
+            a = scaled_by(a, scale_x);
+            if (stretched) a *= tz;
+            if (k == 0) {
+                place(at, &out, r.rule, a);
+            } else {
+                // As glyph_run_show_with: no line change or gap after the
+                // first glyph of a string.
+                at.prev_end = at.x + a;
+                at.x += a;
+            }
+            std::memcpy(out.data + out.len, memo->text[code], 8);
+            out.len += memo->text_len[code];
+        }
+        j = next;
+    }
+    if (j != from) out.data[out.len] = '\0';
+    return j;
+}
+
 // An array shown with a font: the strings and adjustments go through one
 // glyph run, whose position and text stay in locals for the whole array,
 // and plain literal and hex strings are shown from the content itself,
@@ -137,6 +257,7 @@ constexpr auto kArrayByte = [] {
             // One plain byte: the element of an array that places each glyph.
             glyph_run_show_at(&r, at, out, p + j + 1, 1);
             j += 3;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (kind == array_byte::angle && len - j >= 4 && p[j + 3] == '>' &&
                    (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
             // One byte in hex, likewise. (A two-byte font reads no code from
@@ -144,11 +265,13 @@ constexpr auto kArrayByte = [] {
             const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]), 0};
             glyph_run_show_at(&r, at, out, bytes, 1);
             j += 4;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (std::uint8_t bytes[2];
                    kind == array_byte::angle && len - j >= 6 && p[j + 5] == '>' && two_hex_bytes(p + j + 1, bytes)) {
             // Two bytes in hex: two glyphs, or one of a two-byte font.
             glyph_run_show_at(&r, at, out, bytes, 2);
             j += 6;
+            if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
         } else if (kind == array_byte::paren || (kind == array_byte::angle && !dict_opens_at(p, len, j))) {
             std::uint8_t hex[kDirectHexBytes];
             int hex_n = 0;
@@ -159,6 +282,7 @@ constexpr auto kArrayByte = [] {
                 else
                     glyph_run_show_at(&r, at, out, hex, hex_n);
                 j = close + 1;
+                if (!r.two_bytes) j = run_glyph_pairs(r, at, out, p, len, j);
             } else {
                 j = read_string(p, len, j, run->scratch);
                 glyph_run_show_at(&r, at, out, reinterpret_cast<const std::uint8_t*>(run->scratch->data),
@@ -256,10 +380,64 @@ std::int64_t read_number(interp_run* run, const std::uint8_t* p, std::int64_t le
     return further(q, i + 1);
 }
 
+// read_number, with the run's memo for fractions away from the end, and a
+// lone digit (the "0" of "x 0 Td") read at once.
+std::int64_t read_number_memo(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    if (len - i < kFractionMemoRoom || (is_digit(p[i]) && !is_digit(p[i + 1]) && p[i + 1] != '.'))
+        return read_number(run, p, len, i);
+    std::int64_t q = i;
+    const double v = parse_number_memo(&run->fractions, p, len, i, &q);
+    if (run->count == kMaxOperands)
+        run->count = 0;  // the overflowing number is lost with the others
+    else
+        run->nums[run->count++] = v;
+    return further(q, i + 1);
+}
+
 // Whether "Td" or "Tj" (second letter second) stands at k as a whole operator.
 bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::uint8_t second) {
     return len - k >= 2 && p[k] == 'T' && p[k + 1] == second &&
            (len - k == 2 || kByteClass[p[k + 2]] != byte_class::letter);
+}
+
+// run_glyph_moves once a Tj has opened the glyph run, j after that Tj: the
+// same "x y Td <hhhh> Tj" steps, Td as op_next_line_at and Tj as op_show do
+// them with the run open, the position, text and line start in locals
+// between the glyphs. Returns where the loop goes on.
+[[gnu::noinline]] std::int64_t open_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
+                              std::int64_t j) {
+    const glyph_run& r = run->glyphs;
+    pen at = run->at;
+    strbuf out = run->out;
+    double line_x = ctx->line_x, line_y = ctx->line_y;
+    const double scale_x = ctx->tm_scale_x, scale_y = ctx->tm_scale_y;
+    for (;;) {
+        bool numbers = true;
+        for (int k = 0; k < 2 && numbers; ++k) {
+            numbers = len - j >= 2 && is_pdf_ws(p[j]) && kByteClass[p[j + 1]] == byte_class::number;
+            if (numbers) j = read_number_memo(run, p, len, j + 1);
+        }
+        if (!numbers || len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) break;
+        j += 3;
+        const double tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
+        const double ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
+        run->count = 0;
+        line_x += scaled_by(tx, scale_x);
+        line_y += scaled_by(ty, scale_y);
+        at.x = line_x;
+        at.y = line_y;
+        if (len - j < 10 || !is_pdf_ws(p[j]) || p[j + 1] != '<' || p[j + 6] != '>' || !is_pdf_ws(p[j + 7]) ||
+            !operator_at(p, len, j + 8, 'j') || !two_hex_bytes(p + j + 2, run->hex))
+            break;
+        // The operand and str stay as the opening op_show left them: empty.
+        glyph_run_show_at(&r, at, out, run->hex, 2);
+        j += 10;
+    }
+    ctx->line_x = line_x;
+    ctx->line_y = line_y;
+    run->at = at;
+    run->out = out;
+    return j;
 }
 
 // Td, its operands just read, with j after it. Pages that place glyphs one
@@ -278,6 +456,7 @@ std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t*
         run->operand_len = 2;
         op_show(ctx, run);
         j += 10;
+        if (run->glyphs_open) return open_glyph_moves(ctx, run, p, len, j);
         // The next " x y Td"; a token read so far stays read, and the loop
         // takes over from there.
         for (int k = 0; k < 2; ++k) {

@@ -9,11 +9,15 @@
 // operator goes to run_operator (text_ops.h).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "page/accel/glyph_run.h"
 #include "page/page_ctx.h"
 #include "syntax/buffers.h"
+#include "syntax/bytes.h"
+#include "syntax/scan.h"
 #include "syntax/name_refs.h"
 
 namespace lectern {
@@ -25,6 +29,63 @@ inline constexpr int kMaxNameBytes = kNameRefNameSize - 1;
 inline constexpr int kMaxTokenLetters = 15;
 // Hex strings of text are short; longer ones take the general reader.
 inline constexpr int kDirectHexBytes = 64;
+
+// Advances of glyphs placed one by one, by their digits: such pages repeat
+// a few hundred distinct fractions thousands of times, and summing a
+// fraction's digits is a chain of dependent floating-point steps. A number
+// is a function of its digits alone, so the double kept is the one
+// parse_number_from gives.
+inline constexpr int kFractionMemoBits = 8;
+
+struct fraction_memo_slot {
+    std::uint64_t whole, digits;  // digits 0: empty (the count is in the top byte)
+    double v;                     // the value without its sign
+};
+
+struct fraction_memo {
+    bool ready = false;           // slots emptied, on first use
+    fraction_memo_slot slots[1 << kFractionMemoBits];
+};
+
+inline constexpr std::int64_t kFractionMemoRoom = 32;
+
+// parse_number_from from i (len - i >= kFractionMemoRoom), its answers for
+// numbers of one to nine integer digits and up to seven fraction digits
+// kept in m: the same value and position.
+inline double parse_number_memo(fraction_memo* m, const std::uint8_t* data, std::int64_t len, std::int64_t i,
+                                std::int64_t* pos) {
+    const bool neg = data[i] == '-';
+    std::int64_t k = i + (neg || data[i] == '+');
+    const std::int64_t first = k;
+    std::uint64_t whole = 0;
+    while (k - first < 9 && is_digit(data[k])) whole = whole * 10 + (data[k++] - '0');
+    if (k == first || data[k] != '.') return parse_number_from(data, len, i, pos);
+    std::uint64_t word;
+    std::memcpy(&word, data + k + 1, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // As add_short_fraction: the high bit of each byte that is no digit.
+    const std::uint64_t x = word ^ 0x3030303030303030u;
+    const std::uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    if (t == 0) return parse_number_from(data, len, i, pos);
+    const int n = std::countr_zero(t) / 8;
+    const std::uint64_t digits = (x & ((std::uint64_t{1} << (8 * n)) - 1)) | (static_cast<std::uint64_t>(n + 1) << 56);
+    fraction_memo_slot& s =
+        m->slots[((whole * 0x9E3779B97F4A7C15u) ^ (digits * 0xC2B2AE3D27D4EB4Fu)) >> (64 - kFractionMemoBits)];
+    if (!m->ready) {
+        std::memset(m->slots, 0, sizeof m->slots);
+        m->ready = true;
+    }
+    if (s.digits == digits && s.whole == whole) {
+        *pos = k + 1 + n;
+        return neg ? -s.v : s.v;
+    }
+    std::int64_t q = -1;
+    const double v = parse_number_from(data, len, i, &q);
+    if (q < 0) return v;
+    *pos = q;
+    if (q == k + 1 + n) s = {whole, digits, neg ? -v : v};
+    return v;
+}
 
 struct interp_run {
     double nums[kMaxOperands] = {};
@@ -47,6 +108,8 @@ struct interp_run {
     // page of a million TJ arrays must not cost a fresh block per array). A
     // form runs only from an operator, while no string is held there.
     strbuf* scratch = nullptr;
+    // The advances of glyphs placed one by one (open_glyph_moves).
+    fraction_memo fractions;
     // Pages that place glyphs one by one alternate "x y Td" and "<..> Tj":
     // the glyph run of their Tj stays open across the Td, T* and operands
     // between them, so it is set up once for the sequence. While it is
