@@ -350,12 +350,16 @@ TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
         if (rng() % 8) content += "]";
         const int font = static_cast<int>(rng() % 8);  // 7: no font selected
         const double font_size = (rng() % 3) ? 12 : (rng() % 2 ? 0.5 : 1e300);
-        const double scale = (trial % 3) * 2.0, tz = (trial % 4) * 0.5, dy = (rng() % 3) ? 0 : 14;
+        // Matrix scales {x, y}, equal and not, with every Tz below.
+        static const double kScales[][2] = {{0, 0}, {2, 2}, {4, 4}, {2, 0.5}, {0.5, 3}, {0, 2}, {3, 0}};
+        const double* scale = kScales[trial % (sizeof kScales / sizeof *kScales)];
+        const double tz = (trial % 4) * 0.5, dy = (rng() % 3) ? 0 : 14;
         for (text_page* p : {&fast, &plain}) {
             page_ctx& c = *p->ctx;
             select_font(c, font);
             c.font_size = font_size;
-            c.tm_scale_x = scale;
+            c.tm_scale_x = scale[0];
+            c.tm_scale_y = scale[1];
             c.tz_scale = tz;
             c.y -= dy;
         }
@@ -438,7 +442,11 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
     const char* const pieces[] = {"3 0 Td", "-7.25 -14 Td", "0.0001 0 Td", "0 -13.5 TD", "<0031> Tj", "(ab) Tj",
                                   "<00310052> Tj", "() Tj", "(\\x) Tj", "T*", "14 TL", "/F1 12 Tf", "/F3 0.5 Tf",
                                   "/F5 9 Tf", "/F7 9 Tf", "/None 10 Tf", "q", "Q", "BT", "ET", "1 0 0 1 50 700 Tm",
-                                  "2 0 0 2 0 0 Tm", "80 Tz", "[(a) -300 <0031>] TJ", "(q) '", "1 2 (r) \"", "0.5 Tw",
+                                  "2 0 0 2 0 0 Tm", "80 Tz",
+                                  // Unequal scales: stretched, rotated, sheared; a cm; Tz with them.
+                                  "2 0 0 0.5 0 0 Tm", "0 3 -0.5 0 10 20 Tm", "1 0.5 0 2 5 5 Tm", "3 0 0 1.5 0 0 cm",
+                                  "150 Tz", "0.5 0 0 4 0 0 Tm| 1 0 Td| <0031> Tj| 2 -1 Td| <0032> Tj| 0 -1.5 Td| <0033> Tj",
+                                  "3 0 0 0.25 7 9 Tm| 60 Tz| 1 2 Td| <0031> Tj| -2 3 Td| <0032> Tj| 4 -6 Td| <0033> Tj", "[(a) -300 <0031>] TJ", "(q) '", "1 2 (r) \"", "0.5 Tw",
                                   "0 0 10 10 re", "/X Do", "/Span <</ActualText (x)>> BDC", "EMC", "% note\n",
                                   // Read whole, and apart at the "|".
                                   "1 0 Td| <0031> Tj", "1 0 Td|\n<0031>\nTj", "1 0 Td| <0031> Tjx",
