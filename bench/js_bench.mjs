@@ -85,7 +85,8 @@ function js(engine, file) {
 
 function defaultFiles() {
     const pdfs = (d) => readdirSync(d).filter((f) => f.endsWith('.pdf')).sort().map((f) => path.join(d, f));
-    const large = [path.join(top, '..', 'shared', 'bench', 'large'), '/work/shared/bench/large'].find(existsSync);
+    const bench = process.env.LECTERN_BENCH_DIR || path.join(top, '..', 'shared', 'bench');
+    const large = [path.join(bench, 'large')].find(existsSync);
     const fixtures = pdfs(path.join(top, 'tests', 'fixtures'))
         .filter((f) => spawnSync(cli, ['pages', f]).status === 0);
     return [...(large ? pdfs(large) : []), ...fixtures];

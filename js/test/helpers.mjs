@@ -12,13 +12,11 @@ export const fixture = (name) => path.join(top, 'tests', 'fixtures', name);
 
 if (!existsSync(cli)) throw new Error(`no native CLI at ${cli}: build the project first, or set LECTERN_CLI`);
 
-/** The directory of the large real-producer documents, or null. */
+/** The directory of the large real-producer documents ($LECTERN_BENCH_DIR/large, else ../shared/bench/large), or null. */
 export function largeDir() {
-    for (const d of [process.env.LECTERN_LARGE_DIR, path.join(top, '..', 'shared', 'bench', 'large'),
-        '/work/shared/bench/large']) {
-        if (d && existsSync(d)) return d;
-    }
-    return null;
+    const bench = process.env.LECTERN_BENCH_DIR || path.join(top, '..', 'shared', 'bench');
+    const large = path.join(bench, 'large');
+    return existsSync(large) ? large : null;
 }
 
 const pdfsIn = (dir) => readdirSync(dir).filter((f) => f.endsWith('.pdf')).sort().map((f) => path.join(dir, f));
