@@ -2,8 +2,8 @@
 // its Parent)? Kept for the pages of one run. The pages of a flat tree
 // share one parent whose dictionary lists every one of them, so reading it
 // again for each page would make a run quadratic in the page count.
-// Bound: one answer per ancestor read in the run, the table at most half
-// full.
+// Bound: one answer per ancestor read in the run, found through a
+// slot_index.
 // Held against each page read alone by
 // PageDriver.PagesOfARunShareWhatTheirAncestorsGive (tests/extract_test.cpp).
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "doc/dict_span.h"
+#include "page/accel/slot_index.h"
 #include "page/page_ctx.h"
 
 namespace lectern {
@@ -22,11 +23,12 @@ struct node_answer {
     std::int64_t parent = -1;  // its Parent, -1 for none
 };
 
-// An open-addressing table of answers by entry, at most half full.
+// The answers kept so far, found by entry.
 struct node_answers {
-    node_answer* slots = nullptr;  // std::malloc block; owned
-    std::int32_t cap = 0;          // a power of two, or 0
+    node_answer* items = nullptr;  // std::malloc block; owned
     std::int32_t count = 0;
+    std::int32_t cap = 0;
+    slot_index by_entry;
 };
 
 // The answer kept for entry, or null.
