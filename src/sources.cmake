@@ -87,6 +87,7 @@ set(LECTERN_FILTERS_SOURCES
 # bytes, tokens, strings and buffers
 set(LECTERN_SYNTAX_SOURCES
   syntax/buffers.cpp
+  syntax/fill_blocks.cpp
   syntax/name_refs.cpp
   syntax/scan.cpp
   syntax/strings.cpp)

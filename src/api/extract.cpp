@@ -1,6 +1,7 @@
 // The text entry points: one page, all pages, all pages into a file.
 #include "api/extract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,15 @@
 #include "page/accel/font_cache.h"
 #include "page/extract.h"
 #include "syntax/buffers.h"
+#include "syntax/fill_blocks.h"
 
 namespace lectern {
+namespace {
+
+// The most room reserved up front for a document's text.
+constexpr std::uint64_t kWholeTextGuessMax = std::uint64_t{8} << 20;
+
+}  // namespace
 
 char* extract_all_pages(const char* path) {
     kept_doc* k = open_doc(path);
@@ -29,7 +37,12 @@ char* extract_all_pages(const char* path) {
 
     scoped_strbuf whole;
     strbuf& all = whole.b;
-    strbuf_reserve_first(&all);
+    // A document's text runs to about as many bytes as its file; a large
+    // file's text gets that much room at once, in a block to fill.
+    if (static_cast<std::uint64_t>(k->doc.len) >= kFillBlockMin)
+        strbuf_reserve_to_fill(&all, std::min<std::uint64_t>(k->doc.len, kWholeTextGuessMax));
+    else
+        strbuf_reserve_first(&all);
     // A strbuf that cannot grow drops everything it held; the text would
     // then come back cut without a word, so that is a failure instead.
     auto append = [&all](const char* s, std::uint64_t n_bytes) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "api/error.h"
+#include "syntax/fill_blocks.h"
 
 namespace lectern {
 namespace {
@@ -42,7 +43,7 @@ bool compare_or_read(std::FILE* f, std::span<const std::uint8_t> known, bool* sa
         const std::size_t want = std::min(kPiece, size - at);
         if (std::fread(piece.get(), 1, want, f) != want) return false;
         if (std::memcmp(piece.get(), known.data() + at, want) != 0) {
-            auto* all = static_cast<std::uint8_t*>(std::malloc(size));
+            auto* all = static_cast<std::uint8_t*>(alloc_to_fill(size));
             if (!all) return false;
             std::memcpy(all, known.data(), at);
             std::memcpy(all + at, piece.get(), want);
@@ -130,7 +131,7 @@ read_outcome read_file(const char* path, std::span<const std::uint8_t> known,
         *len = static_cast<std::int64_t>(size);
         return read_outcome::read;
     }
-    auto* data = static_cast<std::uint8_t*>(std::malloc(n));
+    auto* data = static_cast<std::uint8_t*>(alloc_to_fill(n));
     if (!data || std::fread(data, 1, n, f.get()) != n) {
         std::free(data);
         set_error("read error on %s", path);

@@ -3,6 +3,7 @@
 // and __real_malloc is the C runtime's (or the sanitizer's) own.
 #include "fault_alloc.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +11,7 @@ extern "C" {
 void* __real_malloc(std::size_t n);
 void* __real_calloc(std::size_t k, std::size_t n);
 void* __real_realloc(void* p, std::size_t n);
+int __real_posix_memalign(void** p, std::size_t align, std::size_t n);
 void __real_free(void* p);
 void* __real__Znwm(std::size_t n);
 void* __real__Znam(std::size_t n);
@@ -89,6 +91,13 @@ void* __wrap_realloc(void* p, std::size_t n) {
     if (!p) counted(q);
     else if (!q && n == 0) released(p);
     return q;
+}
+
+int __wrap_posix_memalign(void** p, std::size_t align, std::size_t n) {
+    if (refuse(n)) return ENOMEM;
+    const int r = __real_posix_memalign(p, align, n);
+    if (r == 0) counted(*p);
+    return r;
 }
 
 void __wrap_free(void* p) {
