@@ -27,14 +27,14 @@ TEST(FontsGlyphNames, TableTellingRowsAndOrder) {
     };
     for (const row& r : rows) EXPECT_EQ(glyph_to_unicode(r.name), r.cp) << r.name;
 
-    EXPECT_STREQ(agl_tab[0].name, "A");
-    EXPECT_STREQ(agl_tab[3].name, "AEmacron");
-    EXPECT_STREQ(agl_tab[kAglCount - 1].name, "zstroke");
+    EXPECT_STREQ(agl_name(agl_tab[0]), "A");
+    EXPECT_STREQ(agl_name(agl_tab[3]), "AEmacron");
+    EXPECT_STREQ(agl_name(agl_tab[kAglCount - 1]), "zstroke");
     for (int i = 1; i < kAglCount; ++i)
-        ASSERT_LT(std::strcmp(agl_tab[i - 1].name, agl_tab[i].name), 0) << agl_tab[i].name;
+        ASSERT_LT(std::strcmp(agl_name(agl_tab[i - 1]), agl_name(agl_tab[i])), 0) << agl_name(agl_tab[i]);
     // Every entry is found by the search.
     for (int i = 0; i < kAglCount; ++i)
-        ASSERT_EQ(glyph_to_unicode(agl_tab[i].name), agl_tab[i].cp) << agl_tab[i].name;
+        ASSERT_EQ(glyph_to_unicode(agl_name(agl_tab[i])), agl_tab[i].cp) << agl_name(agl_tab[i]);
 }
 
 TEST(FontsGlyphNames, NameForms) {

@@ -48,9 +48,19 @@ def gen_agl(path):
     out = [header(os.path.basename(path)), "//\n"]
     out += [n + "\n" for n in notice]
     out.append('\n#include "fonts/tables.h"\n\nnamespace lectern {\n\n')
-    out.append("const agl_entry agl_tab[kAglCount] = {\n")
-    for name, value in rows:
-        out.append('    {"%s", 0x%04X},\n' % (name, value))
+    # The names are one string and the rows hold offsets into it: a table
+    # of pointers would need one relocation per row at every load.
+    out.append("const char agl_names[] =\n")
+    offsets, at = [], 0
+    for name, _ in rows:
+        out.append('    "%s\\0"\n' % name)
+        offsets.append(at)
+        at += len(name) + 1
+    if at > 0xFFFF:
+        sys.exit("glyph names do not fit 16-bit offsets")
+    out.append("    ;\n\nconst agl_entry agl_tab[kAglCount] = {\n")
+    for (name, value), offset in zip(rows, offsets):
+        out.append("    {%d, 0x%04X},  // %s\n" % (offset, value, name))
     out.append("};\n\n}  // namespace lectern\n")
     return "".join(out)
 

@@ -46,2979 +46,5954 @@
 
 namespace lectern {
 
+const char agl_names[] =
+    "A\0"
+    "AE\0"
+    "AEacute\0"
+    "AEmacron\0"
+    "Aacute\0"
+    "Abreve\0"
+    "Abreveacute\0"
+    "Abrevecyrillic\0"
+    "Abrevedotbelow\0"
+    "Abrevegrave\0"
+    "Abrevehookabove\0"
+    "Abrevetilde\0"
+    "Acaron\0"
+    "Acircle\0"
+    "Acircumflex\0"
+    "Acircumflexacute\0"
+    "Acircumflexdotbelow\0"
+    "Acircumflexgrave\0"
+    "Acircumflexhookabove\0"
+    "Acircumflextilde\0"
+    "Acyrillic\0"
+    "Adblgrave\0"
+    "Adieresis\0"
+    "Adieresiscyrillic\0"
+    "Adieresismacron\0"
+    "Adotbelow\0"
+    "Adotmacron\0"
+    "Agrave\0"
+    "Ahookabove\0"
+    "Aiecyrillic\0"
+    "Ainvertedbreve\0"
+    "Alpha\0"
+    "Alphatonos\0"
+    "Amacron\0"
+    "Aogonek\0"
+    "Aring\0"
+    "Aringacute\0"
+    "Aringbelow\0"
+    "Atilde\0"
+    "Aybarmenian\0"
+    "B\0"
+    "Bcircle\0"
+    "Bdotaccent\0"
+    "Bdotbelow\0"
+    "Becyrillic\0"
+    "Benarmenian\0"
+    "Beta\0"
+    "Bhook\0"
+    "Blinebelow\0"
+    "Btopbar\0"
+    "C\0"
+    "Caarmenian\0"
+    "Cacute\0"
+    "Ccaron\0"
+    "Ccedilla\0"
+    "Ccedillaacute\0"
+    "Ccircle\0"
+    "Ccircumflex\0"
+    "Cdot\0"
+    "Cdotaccent\0"
+    "Chaarmenian\0"
+    "Cheabkhasiancyrillic\0"
+    "Checyrillic\0"
+    "Chedescenderabkhasiancyrillic\0"
+    "Chedescendercyrillic\0"
+    "Chedieresiscyrillic\0"
+    "Cheharmenian\0"
+    "Chekhakassiancyrillic\0"
+    "Cheverticalstrokecyrillic\0"
+    "Chi\0"
+    "Chook\0"
+    "Coarmenian\0"
+    "D\0"
+    "DZ\0"
+    "DZcaron\0"
+    "Daarmenian\0"
+    "Dafrican\0"
+    "Dcaron\0"
+    "Dcedilla\0"
+    "Dcircle\0"
+    "Dcircumflexbelow\0"
+    "Dcroat\0"
+    "Ddotaccent\0"
+    "Ddotbelow\0"
+    "Decyrillic\0"
+    "Deicoptic\0"
+    "Delta\0"
+    "Deltagreek\0"
+    "Dhook\0"
+    "Digammagreek\0"
+    "Djecyrillic\0"
+    "Dlinebelow\0"
+    "Dslash\0"
+    "Dtopbar\0"
+    "Dz\0"
+    "Dzcaron\0"
+    "Dzeabkhasiancyrillic\0"
+    "Dzecyrillic\0"
+    "Dzhecyrillic\0"
+    "E\0"
+    "Eacute\0"
+    "Ebreve\0"
+    "Ecaron\0"
+    "Ecedillabreve\0"
+    "Echarmenian\0"
+    "Ecircle\0"
+    "Ecircumflex\0"
+    "Ecircumflexacute\0"
+    "Ecircumflexbelow\0"
+    "Ecircumflexdotbelow\0"
+    "Ecircumflexgrave\0"
+    "Ecircumflexhookabove\0"
+    "Ecircumflextilde\0"
+    "Ecyrillic\0"
+    "Edblgrave\0"
+    "Edieresis\0"
+    "Edot\0"
+    "Edotaccent\0"
+    "Edotbelow\0"
+    "Efcyrillic\0"
+    "Egrave\0"
+    "Eharmenian\0"
+    "Ehookabove\0"
+    "Eightroman\0"
+    "Einvertedbreve\0"
+    "Eiotifiedcyrillic\0"
+    "Elcyrillic\0"
+    "Elevenroman\0"
+    "Emacron\0"
+    "Emacronacute\0"
+    "Emacrongrave\0"
+    "Emcyrillic\0"
+    "Encyrillic\0"
+    "Endescendercyrillic\0"
+    "Eng\0"
+    "Enghecyrillic\0"
+    "Enhookcyrillic\0"
+    "Eogonek\0"
+    "Eopen\0"
+    "Epsilon\0"
+    "Epsilontonos\0"
+    "Ercyrillic\0"
+    "Ereversed\0"
+    "Ereversedcyrillic\0"
+    "Escyrillic\0"
+    "Esdescendercyrillic\0"
+    "Esh\0"
+    "Eta\0"
+    "Etarmenian\0"
+    "Etatonos\0"
+    "Eth\0"
+    "Etilde\0"
+    "Etildebelow\0"
+    "Euro\0"
+    "Ezh\0"
+    "Ezhcaron\0"
+    "Ezhreversed\0"
+    "F\0"
+    "Fcircle\0"
+    "Fdotaccent\0"
+    "Feharmenian\0"
+    "Feicoptic\0"
+    "Fhook\0"
+    "Fitacyrillic\0"
+    "Fiveroman\0"
+    "Fourroman\0"
+    "G\0"
+    "Gacute\0"
+    "Gamma\0"
+    "Gammaafrican\0"
+    "Gangiacoptic\0"
+    "Gbreve\0"
+    "Gcaron\0"
+    "Gcedilla\0"
+    "Gcircle\0"
+    "Gcircumflex\0"
+    "Gcommaaccent\0"
+    "Gdot\0"
+    "Gdotaccent\0"
+    "Gecyrillic\0"
+    "Ghadarmenian\0"
+    "Ghemiddlehookcyrillic\0"
+    "Ghestrokecyrillic\0"
+    "Gheupturncyrillic\0"
+    "Ghook\0"
+    "Gimarmenian\0"
+    "Gjecyrillic\0"
+    "Gmacron\0"
+    "Gsmallhook\0"
+    "Gstroke\0"
+    "H\0"
+    "H18533\0"
+    "H18543\0"
+    "H18551\0"
+    "H22073\0"
+    "Haabkhasiancyrillic\0"
+    "Hadescendercyrillic\0"
+    "Hardsigncyrillic\0"
+    "Hbar\0"
+    "Hbrevebelow\0"
+    "Hcedilla\0"
+    "Hcircle\0"
+    "Hcircumflex\0"
+    "Hdieresis\0"
+    "Hdotaccent\0"
+    "Hdotbelow\0"
+    "Hoarmenian\0"
+    "Horicoptic\0"
+    "I\0"
+    "IAcyrillic\0"
+    "IJ\0"
+    "IUcyrillic\0"
+    "Iacute\0"
+    "Ibreve\0"
+    "Icaron\0"
+    "Icircle\0"
+    "Icircumflex\0"
+    "Icyrillic\0"
+    "Idblgrave\0"
+    "Idieresis\0"
+    "Idieresisacute\0"
+    "Idieresiscyrillic\0"
+    "Idot\0"
+    "Idotaccent\0"
+    "Idotbelow\0"
+    "Iebrevecyrillic\0"
+    "Iecyrillic\0"
+    "Ifraktur\0"
+    "Igrave\0"
+    "Ihookabove\0"
+    "Iicyrillic\0"
+    "Iinvertedbreve\0"
+    "Iishortcyrillic\0"
+    "Imacron\0"
+    "Imacroncyrillic\0"
+    "Iniarmenian\0"
+    "Iocyrillic\0"
+    "Iogonek\0"
+    "Iota\0"
+    "Iotaafrican\0"
+    "Iotadieresis\0"
+    "Iotatonos\0"
+    "Istroke\0"
+    "Itilde\0"
+    "Itildebelow\0"
+    "Izhitsacyrillic\0"
+    "Izhitsadblgravecyrillic\0"
+    "J\0"
+    "Jaarmenian\0"
+    "Jcircle\0"
+    "Jcircumflex\0"
+    "Jecyrillic\0"
+    "Jheharmenian\0"
+    "K\0"
+    "Kabashkircyrillic\0"
+    "Kacute\0"
+    "Kacyrillic\0"
+    "Kadescendercyrillic\0"
+    "Kahookcyrillic\0"
+    "Kappa\0"
+    "Kastrokecyrillic\0"
+    "Kaverticalstrokecyrillic\0"
+    "Kcaron\0"
+    "Kcedilla\0"
+    "Kcircle\0"
+    "Kcommaaccent\0"
+    "Kdotbelow\0"
+    "Keharmenian\0"
+    "Kenarmenian\0"
+    "Khacyrillic\0"
+    "Kheicoptic\0"
+    "Khook\0"
+    "Kjecyrillic\0"
+    "Klinebelow\0"
+    "Koppacyrillic\0"
+    "Koppagreek\0"
+    "Ksicyrillic\0"
+    "L\0"
+    "LJ\0"
+    "Lacute\0"
+    "Lambda\0"
+    "Lcaron\0"
+    "Lcedilla\0"
+    "Lcircle\0"
+    "Lcircumflexbelow\0"
+    "Lcommaaccent\0"
+    "Ldot\0"
+    "Ldotaccent\0"
+    "Ldotbelow\0"
+    "Ldotbelowmacron\0"
+    "Liwnarmenian\0"
+    "Lj\0"
+    "Ljecyrillic\0"
+    "Llinebelow\0"
+    "Lslash\0"
+    "M\0"
+    "Macute\0"
+    "Mcircle\0"
+    "Mdotaccent\0"
+    "Mdotbelow\0"
+    "Menarmenian\0"
+    "Mturned\0"
+    "Mu\0"
+    "N\0"
+    "NJ\0"
+    "Nacute\0"
+    "Ncaron\0"
+    "Ncedilla\0"
+    "Ncircle\0"
+    "Ncircumflexbelow\0"
+    "Ncommaaccent\0"
+    "Ndotaccent\0"
+    "Ndotbelow\0"
+    "Nhookleft\0"
+    "Nineroman\0"
+    "Nj\0"
+    "Njecyrillic\0"
+    "Nlinebelow\0"
+    "Nowarmenian\0"
+    "Ntilde\0"
+    "Nu\0"
+    "O\0"
+    "OE\0"
+    "Oacute\0"
+    "Obarredcyrillic\0"
+    "Obarreddieresiscyrillic\0"
+    "Obreve\0"
+    "Ocaron\0"
+    "Ocenteredtilde\0"
+    "Ocircle\0"
+    "Ocircumflex\0"
+    "Ocircumflexacute\0"
+    "Ocircumflexdotbelow\0"
+    "Ocircumflexgrave\0"
+    "Ocircumflexhookabove\0"
+    "Ocircumflextilde\0"
+    "Ocyrillic\0"
+    "Odblacute\0"
+    "Odblgrave\0"
+    "Odieresis\0"
+    "Odieresiscyrillic\0"
+    "Odotbelow\0"
+    "Ograve\0"
+    "Oharmenian\0"
+    "Ohm\0"
+    "Ohookabove\0"
+    "Ohorn\0"
+    "Ohornacute\0"
+    "Ohorndotbelow\0"
+    "Ohorngrave\0"
+    "Ohornhookabove\0"
+    "Ohorntilde\0"
+    "Ohungarumlaut\0"
+    "Oi\0"
+    "Oinvertedbreve\0"
+    "Omacron\0"
+    "Omacronacute\0"
+    "Omacrongrave\0"
+    "Omega\0"
+    "Omegacyrillic\0"
+    "Omegagreek\0"
+    "Omegaroundcyrillic\0"
+    "Omegatitlocyrillic\0"
+    "Omegatonos\0"
+    "Omicron\0"
+    "Omicrontonos\0"
+    "Oneroman\0"
+    "Oogonek\0"
+    "Oogonekmacron\0"
+    "Oopen\0"
+    "Oslash\0"
+    "Oslashacute\0"
+    "Ostrokeacute\0"
+    "Otcyrillic\0"
+    "Otilde\0"
+    "Otildeacute\0"
+    "Otildedieresis\0"
+    "P\0"
+    "Pacute\0"
+    "Pcircle\0"
+    "Pdotaccent\0"
+    "Pecyrillic\0"
+    "Peharmenian\0"
+    "Pemiddlehookcyrillic\0"
+    "Phi\0"
+    "Phook\0"
+    "Pi\0"
+    "Piwrarmenian\0"
+    "Psi\0"
+    "Psicyrillic\0"
+    "Q\0"
+    "Qcircle\0"
+    "R\0"
+    "Raarmenian\0"
+    "Racute\0"
+    "Rcaron\0"
+    "Rcedilla\0"
+    "Rcircle\0"
+    "Rcommaaccent\0"
+    "Rdblgrave\0"
+    "Rdotaccent\0"
+    "Rdotbelow\0"
+    "Rdotbelowmacron\0"
+    "Reharmenian\0"
+    "Rfraktur\0"
+    "Rho\0"
+    "Rinvertedbreve\0"
+    "Rlinebelow\0"
+    "Rsmallinverted\0"
+    "Rsmallinvertedsuperior\0"
+    "S\0"
+    "SF010000\0"
+    "SF020000\0"
+    "SF030000\0"
+    "SF040000\0"
+    "SF050000\0"
+    "SF060000\0"
+    "SF070000\0"
+    "SF080000\0"
+    "SF090000\0"
+    "SF100000\0"
+    "SF110000\0"
+    "SF190000\0"
+    "SF200000\0"
+    "SF210000\0"
+    "SF220000\0"
+    "SF230000\0"
+    "SF240000\0"
+    "SF250000\0"
+    "SF260000\0"
+    "SF270000\0"
+    "SF280000\0"
+    "SF360000\0"
+    "SF370000\0"
+    "SF380000\0"
+    "SF390000\0"
+    "SF400000\0"
+    "SF410000\0"
+    "SF420000\0"
+    "SF430000\0"
+    "SF440000\0"
+    "SF450000\0"
+    "SF460000\0"
+    "SF470000\0"
+    "SF480000\0"
+    "SF490000\0"
+    "SF500000\0"
+    "SF510000\0"
+    "SF520000\0"
+    "SF530000\0"
+    "SF540000\0"
+    "Sacute\0"
+    "Sacutedotaccent\0"
+    "Sampigreek\0"
+    "Scaron\0"
+    "Scarondotaccent\0"
+    "Scedilla\0"
+    "Schwa\0"
+    "Schwacyrillic\0"
+    "Schwadieresiscyrillic\0"
+    "Scircle\0"
+    "Scircumflex\0"
+    "Scommaaccent\0"
+    "Sdotaccent\0"
+    "Sdotbelow\0"
+    "Sdotbelowdotaccent\0"
+    "Seharmenian\0"
+    "Sevenroman\0"
+    "Shaarmenian\0"
+    "Shacyrillic\0"
+    "Shchacyrillic\0"
+    "Sheicoptic\0"
+    "Shhacyrillic\0"
+    "Shimacoptic\0"
+    "Sigma\0"
+    "Sixroman\0"
+    "Softsigncyrillic\0"
+    "Stigmagreek\0"
+    "T\0"
+    "Tau\0"
+    "Tbar\0"
+    "Tcaron\0"
+    "Tcedilla\0"
+    "Tcircle\0"
+    "Tcircumflexbelow\0"
+    "Tcommaaccent\0"
+    "Tdotaccent\0"
+    "Tdotbelow\0"
+    "Tecyrillic\0"
+    "Tedescendercyrillic\0"
+    "Tenroman\0"
+    "Tetsecyrillic\0"
+    "Theta\0"
+    "Thook\0"
+    "Thorn\0"
+    "Threeroman\0"
+    "Tiwnarmenian\0"
+    "Tlinebelow\0"
+    "Toarmenian\0"
+    "Tonefive\0"
+    "Tonesix\0"
+    "Tonetwo\0"
+    "Tretroflexhook\0"
+    "Tsecyrillic\0"
+    "Tshecyrillic\0"
+    "Twelveroman\0"
+    "Tworoman\0"
+    "U\0"
+    "Uacute\0"
+    "Ubreve\0"
+    "Ucaron\0"
+    "Ucircle\0"
+    "Ucircumflex\0"
+    "Ucircumflexbelow\0"
+    "Ucyrillic\0"
+    "Udblacute\0"
+    "Udblgrave\0"
+    "Udieresis\0"
+    "Udieresisacute\0"
+    "Udieresisbelow\0"
+    "Udieresiscaron\0"
+    "Udieresiscyrillic\0"
+    "Udieresisgrave\0"
+    "Udieresismacron\0"
+    "Udotbelow\0"
+    "Ugrave\0"
+    "Uhookabove\0"
+    "Uhorn\0"
+    "Uhornacute\0"
+    "Uhorndotbelow\0"
+    "Uhorngrave\0"
+    "Uhornhookabove\0"
+    "Uhorntilde\0"
+    "Uhungarumlaut\0"
+    "Uhungarumlautcyrillic\0"
+    "Uinvertedbreve\0"
+    "Ukcyrillic\0"
+    "Umacron\0"
+    "Umacroncyrillic\0"
+    "Umacrondieresis\0"
+    "Uogonek\0"
+    "Upsilon\0"
+    "Upsilon1\0"
+    "Upsilonacutehooksymbolgreek\0"
+    "Upsilonafrican\0"
+    "Upsilondieresis\0"
+    "Upsilondieresishooksymbolgreek\0"
+    "Upsilonhooksymbol\0"
+    "Upsilontonos\0"
+    "Uring\0"
+    "Ushortcyrillic\0"
+    "Ustraightcyrillic\0"
+    "Ustraightstrokecyrillic\0"
+    "Utilde\0"
+    "Utildeacute\0"
+    "Utildebelow\0"
+    "V\0"
+    "Vcircle\0"
+    "Vdotbelow\0"
+    "Vecyrillic\0"
+    "Vewarmenian\0"
+    "Vhook\0"
+    "Voarmenian\0"
+    "Vtilde\0"
+    "W\0"
+    "Wacute\0"
+    "Wcircle\0"
+    "Wcircumflex\0"
+    "Wdieresis\0"
+    "Wdotaccent\0"
+    "Wdotbelow\0"
+    "Wgrave\0"
+    "X\0"
+    "Xcircle\0"
+    "Xdieresis\0"
+    "Xdotaccent\0"
+    "Xeharmenian\0"
+    "Xi\0"
+    "Y\0"
+    "Yacute\0"
+    "Yatcyrillic\0"
+    "Ycircle\0"
+    "Ycircumflex\0"
+    "Ydieresis\0"
+    "Ydotaccent\0"
+    "Ydotbelow\0"
+    "Yericyrillic\0"
+    "Yerudieresiscyrillic\0"
+    "Ygrave\0"
+    "Yhook\0"
+    "Yhookabove\0"
+    "Yiarmenian\0"
+    "Yicyrillic\0"
+    "Yiwnarmenian\0"
+    "Ytilde\0"
+    "Yusbigcyrillic\0"
+    "Yusbigiotifiedcyrillic\0"
+    "Yuslittlecyrillic\0"
+    "Yuslittleiotifiedcyrillic\0"
+    "Z\0"
+    "Zaarmenian\0"
+    "Zacute\0"
+    "Zcaron\0"
+    "Zcircle\0"
+    "Zcircumflex\0"
+    "Zdot\0"
+    "Zdotaccent\0"
+    "Zdotbelow\0"
+    "Zecyrillic\0"
+    "Zedescendercyrillic\0"
+    "Zedieresiscyrillic\0"
+    "Zeta\0"
+    "Zhearmenian\0"
+    "Zhebrevecyrillic\0"
+    "Zhecyrillic\0"
+    "Zhedescendercyrillic\0"
+    "Zhedieresiscyrillic\0"
+    "Zlinebelow\0"
+    "Zstroke\0"
+    "a\0"
+    "aabengali\0"
+    "aacute\0"
+    "aadeva\0"
+    "aagujarati\0"
+    "aagurmukhi\0"
+    "aamatragurmukhi\0"
+    "aavowelsignbengali\0"
+    "aavowelsigndeva\0"
+    "aavowelsigngujarati\0"
+    "abbreviationmarkarmenian\0"
+    "abbreviationsigndeva\0"
+    "abengali\0"
+    "abreve\0"
+    "abreveacute\0"
+    "abrevecyrillic\0"
+    "abrevedotbelow\0"
+    "abrevegrave\0"
+    "abrevehookabove\0"
+    "abrevetilde\0"
+    "acaron\0"
+    "acircle\0"
+    "acircumflex\0"
+    "acircumflexacute\0"
+    "acircumflexdotbelow\0"
+    "acircumflexgrave\0"
+    "acircumflexhookabove\0"
+    "acircumflextilde\0"
+    "acute\0"
+    "acutebelowcmb\0"
+    "acutecmb\0"
+    "acutecomb\0"
+    "acutedeva\0"
+    "acutelowmod\0"
+    "acutetonecmb\0"
+    "acyrillic\0"
+    "adblgrave\0"
+    "addakgurmukhi\0"
+    "adeva\0"
+    "adieresis\0"
+    "adieresiscyrillic\0"
+    "adieresismacron\0"
+    "adotbelow\0"
+    "adotmacron\0"
+    "ae\0"
+    "aeacute\0"
+    "aemacron\0"
+    "afii00208\0"
+    "afii08941\0"
+    "afii10017\0"
+    "afii10018\0"
+    "afii10019\0"
+    "afii10020\0"
+    "afii10021\0"
+    "afii10022\0"
+    "afii10023\0"
+    "afii10024\0"
+    "afii10025\0"
+    "afii10026\0"
+    "afii10027\0"
+    "afii10028\0"
+    "afii10029\0"
+    "afii10030\0"
+    "afii10031\0"
+    "afii10032\0"
+    "afii10033\0"
+    "afii10034\0"
+    "afii10035\0"
+    "afii10036\0"
+    "afii10037\0"
+    "afii10038\0"
+    "afii10039\0"
+    "afii10040\0"
+    "afii10041\0"
+    "afii10042\0"
+    "afii10043\0"
+    "afii10044\0"
+    "afii10045\0"
+    "afii10046\0"
+    "afii10047\0"
+    "afii10048\0"
+    "afii10049\0"
+    "afii10050\0"
+    "afii10051\0"
+    "afii10052\0"
+    "afii10053\0"
+    "afii10054\0"
+    "afii10055\0"
+    "afii10056\0"
+    "afii10057\0"
+    "afii10058\0"
+    "afii10059\0"
+    "afii10060\0"
+    "afii10061\0"
+    "afii10062\0"
+    "afii10065\0"
+    "afii10066\0"
+    "afii10067\0"
+    "afii10068\0"
+    "afii10069\0"
+    "afii10070\0"
+    "afii10071\0"
+    "afii10072\0"
+    "afii10073\0"
+    "afii10074\0"
+    "afii10075\0"
+    "afii10076\0"
+    "afii10077\0"
+    "afii10078\0"
+    "afii10079\0"
+    "afii10080\0"
+    "afii10081\0"
+    "afii10082\0"
+    "afii10083\0"
+    "afii10084\0"
+    "afii10085\0"
+    "afii10086\0"
+    "afii10087\0"
+    "afii10088\0"
+    "afii10089\0"
+    "afii10090\0"
+    "afii10091\0"
+    "afii10092\0"
+    "afii10093\0"
+    "afii10094\0"
+    "afii10095\0"
+    "afii10096\0"
+    "afii10097\0"
+    "afii10098\0"
+    "afii10099\0"
+    "afii10100\0"
+    "afii10101\0"
+    "afii10102\0"
+    "afii10103\0"
+    "afii10104\0"
+    "afii10105\0"
+    "afii10106\0"
+    "afii10107\0"
+    "afii10108\0"
+    "afii10109\0"
+    "afii10110\0"
+    "afii10145\0"
+    "afii10146\0"
+    "afii10147\0"
+    "afii10148\0"
+    "afii10193\0"
+    "afii10194\0"
+    "afii10195\0"
+    "afii10196\0"
+    "afii10846\0"
+    "afii299\0"
+    "afii300\0"
+    "afii301\0"
+    "afii57381\0"
+    "afii57388\0"
+    "afii57392\0"
+    "afii57393\0"
+    "afii57394\0"
+    "afii57395\0"
+    "afii57396\0"
+    "afii57397\0"
+    "afii57398\0"
+    "afii57399\0"
+    "afii57400\0"
+    "afii57401\0"
+    "afii57403\0"
+    "afii57407\0"
+    "afii57409\0"
+    "afii57410\0"
+    "afii57411\0"
+    "afii57412\0"
+    "afii57413\0"
+    "afii57414\0"
+    "afii57415\0"
+    "afii57416\0"
+    "afii57417\0"
+    "afii57418\0"
+    "afii57419\0"
+    "afii57420\0"
+    "afii57421\0"
+    "afii57422\0"
+    "afii57423\0"
+    "afii57424\0"
+    "afii57425\0"
+    "afii57426\0"
+    "afii57427\0"
+    "afii57428\0"
+    "afii57429\0"
+    "afii57430\0"
+    "afii57431\0"
+    "afii57432\0"
+    "afii57433\0"
+    "afii57434\0"
+    "afii57440\0"
+    "afii57441\0"
+    "afii57442\0"
+    "afii57443\0"
+    "afii57444\0"
+    "afii57445\0"
+    "afii57446\0"
+    "afii57448\0"
+    "afii57449\0"
+    "afii57450\0"
+    "afii57451\0"
+    "afii57452\0"
+    "afii57453\0"
+    "afii57454\0"
+    "afii57455\0"
+    "afii57456\0"
+    "afii57457\0"
+    "afii57458\0"
+    "afii57470\0"
+    "afii57505\0"
+    "afii57506\0"
+    "afii57507\0"
+    "afii57508\0"
+    "afii57509\0"
+    "afii57511\0"
+    "afii57512\0"
+    "afii57513\0"
+    "afii57514\0"
+    "afii57519\0"
+    "afii57534\0"
+    "afii57636\0"
+    "afii57645\0"
+    "afii57658\0"
+    "afii57664\0"
+    "afii57665\0"
+    "afii57666\0"
+    "afii57667\0"
+    "afii57668\0"
+    "afii57669\0"
+    "afii57670\0"
+    "afii57671\0"
+    "afii57672\0"
+    "afii57673\0"
+    "afii57674\0"
+    "afii57675\0"
+    "afii57676\0"
+    "afii57677\0"
+    "afii57678\0"
+    "afii57679\0"
+    "afii57680\0"
+    "afii57681\0"
+    "afii57682\0"
+    "afii57683\0"
+    "afii57684\0"
+    "afii57685\0"
+    "afii57686\0"
+    "afii57687\0"
+    "afii57688\0"
+    "afii57689\0"
+    "afii57690\0"
+    "afii57716\0"
+    "afii57717\0"
+    "afii57718\0"
+    "afii57793\0"
+    "afii57794\0"
+    "afii57795\0"
+    "afii57796\0"
+    "afii57797\0"
+    "afii57798\0"
+    "afii57799\0"
+    "afii57800\0"
+    "afii57801\0"
+    "afii57802\0"
+    "afii57803\0"
+    "afii57804\0"
+    "afii57806\0"
+    "afii57807\0"
+    "afii57839\0"
+    "afii57841\0"
+    "afii57842\0"
+    "afii57929\0"
+    "afii61248\0"
+    "afii61289\0"
+    "afii61352\0"
+    "afii61573\0"
+    "afii61574\0"
+    "afii61575\0"
+    "afii61664\0"
+    "afii63167\0"
+    "afii64937\0"
+    "agrave\0"
+    "agujarati\0"
+    "agurmukhi\0"
+    "ahookabove\0"
+    "aibengali\0"
+    "aideva\0"
+    "aiecyrillic\0"
+    "aigujarati\0"
+    "aigurmukhi\0"
+    "aimatragurmukhi\0"
+    "ainarabic\0"
+    "ainvertedbreve\0"
+    "aivowelsignbengali\0"
+    "aivowelsigndeva\0"
+    "aivowelsigngujarati\0"
+    "alef\0"
+    "alefarabic\0"
+    "alefhamzaabovearabic\0"
+    "alefhamzabelowarabic\0"
+    "alefhebrew\0"
+    "alefmaddaabovearabic\0"
+    "alefmaksuraarabic\0"
+    "aleph\0"
+    "allequal\0"
+    "alpha\0"
+    "alphatonos\0"
+    "amacron\0"
+    "ampersand\0"
+    "angkhankhuthai\0"
+    "angle\0"
+    "angleleft\0"
+    "angleright\0"
+    "angstrom\0"
+    "anoteleia\0"
+    "anudattadeva\0"
+    "anusvarabengali\0"
+    "anusvaradeva\0"
+    "anusvaragujarati\0"
+    "aogonek\0"
+    "aparen\0"
+    "apostrophearmenian\0"
+    "apostrophemod\0"
+    "approaches\0"
+    "approxequal\0"
+    "approxequalorimage\0"
+    "approximatelyequal\0"
+    "arc\0"
+    "arighthalfring\0"
+    "aring\0"
+    "aringacute\0"
+    "aringbelow\0"
+    "arrowboth\0"
+    "arrowdashdown\0"
+    "arrowdashleft\0"
+    "arrowdashright\0"
+    "arrowdashup\0"
+    "arrowdblboth\0"
+    "arrowdbldown\0"
+    "arrowdblleft\0"
+    "arrowdblright\0"
+    "arrowdblup\0"
+    "arrowdown\0"
+    "arrowdownleft\0"
+    "arrowdownright\0"
+    "arrowdownwhite\0"
+    "arrowheaddownmod\0"
+    "arrowheadleftmod\0"
+    "arrowheadrightmod\0"
+    "arrowheadupmod\0"
+    "arrowleft\0"
+    "arrowleftdbl\0"
+    "arrowleftdblstroke\0"
+    "arrowleftoverright\0"
+    "arrowleftwhite\0"
+    "arrowright\0"
+    "arrowrightdblstroke\0"
+    "arrowrightoverleft\0"
+    "arrowrightwhite\0"
+    "arrowtableft\0"
+    "arrowtabright\0"
+    "arrowup\0"
+    "arrowupdn\0"
+    "arrowupdnbse\0"
+    "arrowupdownbase\0"
+    "arrowupleft\0"
+    "arrowupleftofdown\0"
+    "arrowupright\0"
+    "arrowupwhite\0"
+    "asciicircum\0"
+    "asciitilde\0"
+    "ascript\0"
+    "ascriptturned\0"
+    "asterisk\0"
+    "asteriskaltonearabic\0"
+    "asteriskarabic\0"
+    "asteriskmath\0"
+    "asterism\0"
+    "asymptoticallyequal\0"
+    "at\0"
+    "atilde\0"
+    "aturned\0"
+    "aubengali\0"
+    "audeva\0"
+    "augujarati\0"
+    "augurmukhi\0"
+    "aulengthmarkbengali\0"
+    "aumatragurmukhi\0"
+    "auvowelsignbengali\0"
+    "auvowelsigndeva\0"
+    "auvowelsigngujarati\0"
+    "avagrahadeva\0"
+    "aybarmenian\0"
+    "ayin\0"
+    "ayinhebrew\0"
+    "b\0"
+    "babengali\0"
+    "backslash\0"
+    "badeva\0"
+    "bagujarati\0"
+    "bagurmukhi\0"
+    "bahtthai\0"
+    "bar\0"
+    "bcircle\0"
+    "bdotaccent\0"
+    "bdotbelow\0"
+    "beamedsixteenthnotes\0"
+    "because\0"
+    "becyrillic\0"
+    "beharabic\0"
+    "benarmenian\0"
+    "bet\0"
+    "beta\0"
+    "betasymbolgreek\0"
+    "bethebrew\0"
+    "bhabengali\0"
+    "bhadeva\0"
+    "bhagujarati\0"
+    "bhagurmukhi\0"
+    "bhook\0"
+    "bilabialclick\0"
+    "bindigurmukhi\0"
+    "blackcircle\0"
+    "blackdiamond\0"
+    "blackdownpointingtriangle\0"
+    "blackleftpointingpointer\0"
+    "blackleftpointingtriangle\0"
+    "blacklowerlefttriangle\0"
+    "blacklowerrighttriangle\0"
+    "blackrectangle\0"
+    "blackrightpointingpointer\0"
+    "blackrightpointingtriangle\0"
+    "blacksmallsquare\0"
+    "blacksmilingface\0"
+    "blacksquare\0"
+    "blackstar\0"
+    "blackupperlefttriangle\0"
+    "blackupperrighttriangle\0"
+    "blackuppointingsmalltriangle\0"
+    "blackuppointingtriangle\0"
+    "blank\0"
+    "blinebelow\0"
+    "block\0"
+    "bobaimaithai\0"
+    "bparen\0"
+    "braceleft\0"
+    "braceright\0"
+    "bracketleft\0"
+    "bracketright\0"
+    "breve\0"
+    "brevebelowcmb\0"
+    "brevecmb\0"
+    "breveinvertedbelowcmb\0"
+    "breveinvertedcmb\0"
+    "breveinverteddoublecmb\0"
+    "bridgebelowcmb\0"
+    "bridgeinvertedbelowcmb\0"
+    "brokenbar\0"
+    "bstroke\0"
+    "btopbar\0"
+    "bullet\0"
+    "bulletinverse\0"
+    "bulletoperator\0"
+    "bullseye\0"
+    "c\0"
+    "caarmenian\0"
+    "cabengali\0"
+    "cacute\0"
+    "cadeva\0"
+    "cagujarati\0"
+    "cagurmukhi\0"
+    "candrabindubengali\0"
+    "candrabinducmb\0"
+    "candrabindudeva\0"
+    "candrabindugujarati\0"
+    "capslock\0"
+    "careof\0"
+    "caron\0"
+    "caronbelowcmb\0"
+    "caroncmb\0"
+    "carriagereturn\0"
+    "ccaron\0"
+    "ccedilla\0"
+    "ccedillaacute\0"
+    "ccircle\0"
+    "ccircumflex\0"
+    "ccurl\0"
+    "cdot\0"
+    "cdotaccent\0"
+    "cedilla\0"
+    "cedillacmb\0"
+    "cent\0"
+    "centigrade\0"
+    "chaarmenian\0"
+    "chabengali\0"
+    "chadeva\0"
+    "chagujarati\0"
+    "chagurmukhi\0"
+    "cheabkhasiancyrillic\0"
+    "checyrillic\0"
+    "chedescenderabkhasiancyrillic\0"
+    "chedescendercyrillic\0"
+    "chedieresiscyrillic\0"
+    "cheharmenian\0"
+    "chekhakassiancyrillic\0"
+    "cheverticalstrokecyrillic\0"
+    "chi\0"
+    "chochangthai\0"
+    "chochanthai\0"
+    "chochingthai\0"
+    "chochoethai\0"
+    "chook\0"
+    "circle\0"
+    "circlemultiply\0"
+    "circleot\0"
+    "circleplus\0"
+    "circlewithlefthalfblack\0"
+    "circlewithrighthalfblack\0"
+    "circumflex\0"
+    "circumflexbelowcmb\0"
+    "circumflexcmb\0"
+    "clear\0"
+    "clickalveolar\0"
+    "clickdental\0"
+    "clicklateral\0"
+    "clickretroflex\0"
+    "club\0"
+    "clubsuitblack\0"
+    "clubsuitwhite\0"
+    "coarmenian\0"
+    "colon\0"
+    "colonmonetary\0"
+    "colonsign\0"
+    "colontriangularhalfmod\0"
+    "colontriangularmod\0"
+    "comma\0"
+    "commaabovecmb\0"
+    "commaaboverightcmb\0"
+    "commaarabic\0"
+    "commaarmenian\0"
+    "commareversedabovecmb\0"
+    "commareversedmod\0"
+    "commaturnedabovecmb\0"
+    "commaturnedmod\0"
+    "compass\0"
+    "congruent\0"
+    "contourintegral\0"
+    "control\0"
+    "controlACK\0"
+    "controlBEL\0"
+    "controlBS\0"
+    "controlCAN\0"
+    "controlCR\0"
+    "controlDC1\0"
+    "controlDC2\0"
+    "controlDC3\0"
+    "controlDC4\0"
+    "controlDEL\0"
+    "controlDLE\0"
+    "controlEM\0"
+    "controlENQ\0"
+    "controlEOT\0"
+    "controlESC\0"
+    "controlETB\0"
+    "controlETX\0"
+    "controlFF\0"
+    "controlFS\0"
+    "controlGS\0"
+    "controlHT\0"
+    "controlLF\0"
+    "controlNAK\0"
+    "controlRS\0"
+    "controlSI\0"
+    "controlSO\0"
+    "controlSOT\0"
+    "controlSTX\0"
+    "controlSUB\0"
+    "controlSYN\0"
+    "controlUS\0"
+    "controlVT\0"
+    "copyright\0"
+    "cparen\0"
+    "cruzeiro\0"
+    "cstretched\0"
+    "curlyand\0"
+    "curlyor\0"
+    "currency\0"
+    "d\0"
+    "daarmenian\0"
+    "dabengali\0"
+    "dadarabic\0"
+    "dadeva\0"
+    "dagesh\0"
+    "dageshhebrew\0"
+    "dagger\0"
+    "daggerdbl\0"
+    "dagujarati\0"
+    "dagurmukhi\0"
+    "dalarabic\0"
+    "dalet\0"
+    "dalethebrew\0"
+    "dammaarabic\0"
+    "dammalowarabic\0"
+    "dammatanaltonearabic\0"
+    "dammatanarabic\0"
+    "danda\0"
+    "dargahebrew\0"
+    "dargalefthebrew\0"
+    "dasiapneumatacyrilliccmb\0"
+    "dblarchinvertedbelowcmb\0"
+    "dblarrowleft\0"
+    "dblarrowright\0"
+    "dbldanda\0"
+    "dblgravecmb\0"
+    "dblintegral\0"
+    "dbllowline\0"
+    "dbllowlinecmb\0"
+    "dbloverlinecmb\0"
+    "dblprimemod\0"
+    "dblverticalbar\0"
+    "dblverticallineabovecmb\0"
+    "dcaron\0"
+    "dcedilla\0"
+    "dcircle\0"
+    "dcircumflexbelow\0"
+    "dcroat\0"
+    "ddabengali\0"
+    "ddadeva\0"
+    "ddagujarati\0"
+    "ddagurmukhi\0"
+    "ddalarabic\0"
+    "dddhadeva\0"
+    "ddhabengali\0"
+    "ddhadeva\0"
+    "ddhagujarati\0"
+    "ddhagurmukhi\0"
+    "ddotaccent\0"
+    "ddotbelow\0"
+    "decimalseparatorarabic\0"
+    "decimalseparatorpersian\0"
+    "decyrillic\0"
+    "degree\0"
+    "dehihebrew\0"
+    "deicoptic\0"
+    "deleteleft\0"
+    "deleteright\0"
+    "delta\0"
+    "deltaturned\0"
+    "denominatorminusonenumeratorbengali\0"
+    "dezh\0"
+    "dhabengali\0"
+    "dhadeva\0"
+    "dhagujarati\0"
+    "dhagurmukhi\0"
+    "dhook\0"
+    "dialytikatonos\0"
+    "dialytikatonoscmb\0"
+    "diamond\0"
+    "diamondsuitwhite\0"
+    "dieresis\0"
+    "dieresisbelowcmb\0"
+    "dieresiscmb\0"
+    "dieresistonos\0"
+    "divide\0"
+    "divides\0"
+    "divisionslash\0"
+    "djecyrillic\0"
+    "dkshade\0"
+    "dlinebelow\0"
+    "dmacron\0"
+    "dnblock\0"
+    "dochadathai\0"
+    "dodekthai\0"
+    "dollar\0"
+    "dong\0"
+    "dotaccent\0"
+    "dotaccentcmb\0"
+    "dotbelowcmb\0"
+    "dotbelowcomb\0"
+    "dotlessi\0"
+    "dotlessjstrokehook\0"
+    "dotmath\0"
+    "dottedcircle\0"
+    "downtackbelowcmb\0"
+    "downtackmod\0"
+    "dparen\0"
+    "dtail\0"
+    "dtopbar\0"
+    "dz\0"
+    "dzaltone\0"
+    "dzcaron\0"
+    "dzcurl\0"
+    "dzeabkhasiancyrillic\0"
+    "dzecyrillic\0"
+    "dzhecyrillic\0"
+    "e\0"
+    "eacute\0"
+    "earth\0"
+    "ebengali\0"
+    "ebreve\0"
+    "ecandradeva\0"
+    "ecandragujarati\0"
+    "ecandravowelsigndeva\0"
+    "ecandravowelsigngujarati\0"
+    "ecaron\0"
+    "ecedillabreve\0"
+    "echarmenian\0"
+    "echyiwnarmenian\0"
+    "ecircle\0"
+    "ecircumflex\0"
+    "ecircumflexacute\0"
+    "ecircumflexbelow\0"
+    "ecircumflexdotbelow\0"
+    "ecircumflexgrave\0"
+    "ecircumflexhookabove\0"
+    "ecircumflextilde\0"
+    "ecyrillic\0"
+    "edblgrave\0"
+    "edeva\0"
+    "edieresis\0"
+    "edot\0"
+    "edotaccent\0"
+    "edotbelow\0"
+    "eegurmukhi\0"
+    "eematragurmukhi\0"
+    "efcyrillic\0"
+    "egrave\0"
+    "egujarati\0"
+    "eharmenian\0"
+    "ehookabove\0"
+    "eight\0"
+    "eightarabic\0"
+    "eightbengali\0"
+    "eightcircle\0"
+    "eightdeva\0"
+    "eighteencircle\0"
+    "eighteenparen\0"
+    "eighteenperiod\0"
+    "eightgujarati\0"
+    "eightgurmukhi\0"
+    "eighthackarabic\0"
+    "eighthnotebeamed\0"
+    "eightinferior\0"
+    "eightparen\0"
+    "eightperiod\0"
+    "eightpersian\0"
+    "eightroman\0"
+    "eightsuperior\0"
+    "eightthai\0"
+    "einvertedbreve\0"
+    "eiotifiedcyrillic\0"
+    "ekonkargurmukhi\0"
+    "elcyrillic\0"
+    "element\0"
+    "elevencircle\0"
+    "elevenparen\0"
+    "elevenperiod\0"
+    "elevenroman\0"
+    "ellipsis\0"
+    "ellipsisvertical\0"
+    "emacron\0"
+    "emacronacute\0"
+    "emacrongrave\0"
+    "emcyrillic\0"
+    "emdash\0"
+    "emphasismarkarmenian\0"
+    "emptyset\0"
+    "encyrillic\0"
+    "endash\0"
+    "endescendercyrillic\0"
+    "eng\0"
+    "enghecyrillic\0"
+    "enhookcyrillic\0"
+    "enspace\0"
+    "eogonek\0"
+    "eopen\0"
+    "eopenclosed\0"
+    "eopenreversed\0"
+    "eopenreversedclosed\0"
+    "eopenreversedhook\0"
+    "eparen\0"
+    "epsilon\0"
+    "epsilontonos\0"
+    "equal\0"
+    "equalsuperior\0"
+    "equivalence\0"
+    "ercyrillic\0"
+    "ereversed\0"
+    "ereversedcyrillic\0"
+    "escyrillic\0"
+    "esdescendercyrillic\0"
+    "esh\0"
+    "eshcurl\0"
+    "eshortdeva\0"
+    "eshortvowelsigndeva\0"
+    "eshreversedloop\0"
+    "eshsquatreversed\0"
+    "estimated\0"
+    "eta\0"
+    "etarmenian\0"
+    "etatonos\0"
+    "eth\0"
+    "etilde\0"
+    "etildebelow\0"
+    "etnahtafoukhhebrew\0"
+    "etnahtafoukhlefthebrew\0"
+    "etnahtahebrew\0"
+    "etnahtalefthebrew\0"
+    "eturned\0"
+    "euro\0"
+    "evowelsignbengali\0"
+    "evowelsigndeva\0"
+    "evowelsigngujarati\0"
+    "exclam\0"
+    "exclamarmenian\0"
+    "exclamdbl\0"
+    "exclamdown\0"
+    "existential\0"
+    "ezh\0"
+    "ezhcaron\0"
+    "ezhcurl\0"
+    "ezhreversed\0"
+    "ezhtail\0"
+    "f\0"
+    "fadeva\0"
+    "fagurmukhi\0"
+    "fahrenheit\0"
+    "fathaarabic\0"
+    "fathalowarabic\0"
+    "fathatanarabic\0"
+    "fcircle\0"
+    "fdotaccent\0"
+    "feharabic\0"
+    "feharmenian\0"
+    "feicoptic\0"
+    "female\0"
+    "fifteencircle\0"
+    "fifteenparen\0"
+    "fifteenperiod\0"
+    "figuredash\0"
+    "filledbox\0"
+    "filledrect\0"
+    "finalkaf\0"
+    "finalkafhebrew\0"
+    "finalmem\0"
+    "finalmemhebrew\0"
+    "finalnun\0"
+    "finalnunhebrew\0"
+    "finalpe\0"
+    "finalpehebrew\0"
+    "finaltsadi\0"
+    "finaltsadihebrew\0"
+    "firsttonechinese\0"
+    "fisheye\0"
+    "fitacyrillic\0"
+    "five\0"
+    "fivearabic\0"
+    "fivebengali\0"
+    "fivecircle\0"
+    "fivedeva\0"
+    "fiveeighths\0"
+    "fivegujarati\0"
+    "fivegurmukhi\0"
+    "fivehackarabic\0"
+    "fiveinferior\0"
+    "fiveparen\0"
+    "fiveperiod\0"
+    "fivepersian\0"
+    "fiveroman\0"
+    "fivesuperior\0"
+    "fivethai\0"
+    "florin\0"
+    "fofanthai\0"
+    "fofathai\0"
+    "fongmanthai\0"
+    "forall\0"
+    "four\0"
+    "fourarabic\0"
+    "fourbengali\0"
+    "fourcircle\0"
+    "fourdeva\0"
+    "fourgujarati\0"
+    "fourgurmukhi\0"
+    "fourhackarabic\0"
+    "fourinferior\0"
+    "fournumeratorbengali\0"
+    "fourparen\0"
+    "fourperiod\0"
+    "fourpersian\0"
+    "fourroman\0"
+    "foursuperior\0"
+    "fourteencircle\0"
+    "fourteenparen\0"
+    "fourteenperiod\0"
+    "fourthai\0"
+    "fourthtonechinese\0"
+    "fparen\0"
+    "fraction\0"
+    "franc\0"
+    "g\0"
+    "gabengali\0"
+    "gacute\0"
+    "gadeva\0"
+    "gafarabic\0"
+    "gagujarati\0"
+    "gagurmukhi\0"
+    "gamma\0"
+    "gammalatinsmall\0"
+    "gammasuperior\0"
+    "gangiacoptic\0"
+    "gbreve\0"
+    "gcaron\0"
+    "gcedilla\0"
+    "gcircle\0"
+    "gcircumflex\0"
+    "gcommaaccent\0"
+    "gdot\0"
+    "gdotaccent\0"
+    "gecyrillic\0"
+    "geometricallyequal\0"
+    "gereshaccenthebrew\0"
+    "gereshhebrew\0"
+    "gereshmuqdamhebrew\0"
+    "germandbls\0"
+    "gershayimaccenthebrew\0"
+    "gershayimhebrew\0"
+    "ghabengali\0"
+    "ghadarmenian\0"
+    "ghadeva\0"
+    "ghagujarati\0"
+    "ghagurmukhi\0"
+    "ghainarabic\0"
+    "ghemiddlehookcyrillic\0"
+    "ghestrokecyrillic\0"
+    "gheupturncyrillic\0"
+    "ghhadeva\0"
+    "ghhagurmukhi\0"
+    "ghook\0"
+    "gimarmenian\0"
+    "gimel\0"
+    "gimelhebrew\0"
+    "gjecyrillic\0"
+    "glottalinvertedstroke\0"
+    "glottalstop\0"
+    "glottalstopinverted\0"
+    "glottalstopmod\0"
+    "glottalstopreversed\0"
+    "glottalstopreversedmod\0"
+    "glottalstopreversedsuperior\0"
+    "glottalstopstroke\0"
+    "glottalstopstrokereversed\0"
+    "gmacron\0"
+    "gparen\0"
+    "gradient\0"
+    "grave\0"
+    "gravebelowcmb\0"
+    "gravecmb\0"
+    "gravecomb\0"
+    "gravedeva\0"
+    "gravelowmod\0"
+    "gravetonecmb\0"
+    "greater\0"
+    "greaterequal\0"
+    "greaterequalorless\0"
+    "greaterorequivalent\0"
+    "greaterorless\0"
+    "greateroverequal\0"
+    "gscript\0"
+    "gstroke\0"
+    "guillemotleft\0"
+    "guillemotright\0"
+    "guilsinglleft\0"
+    "guilsinglright\0"
+    "h\0"
+    "haabkhasiancyrillic\0"
+    "haaltonearabic\0"
+    "habengali\0"
+    "hadescendercyrillic\0"
+    "hadeva\0"
+    "hagujarati\0"
+    "hagurmukhi\0"
+    "haharabic\0"
+    "halantgurmukhi\0"
+    "hamzaarabic\0"
+    "hamzalowarabic\0"
+    "hardsigncyrillic\0"
+    "harpoonleftbarbup\0"
+    "harpoonrightbarbup\0"
+    "hatafpatah\0"
+    "hatafpatah16\0"
+    "hatafpatah23\0"
+    "hatafpatah2f\0"
+    "hatafpatahhebrew\0"
+    "hatafpatahnarrowhebrew\0"
+    "hatafpatahquarterhebrew\0"
+    "hatafpatahwidehebrew\0"
+    "hatafqamats\0"
+    "hatafqamats1b\0"
+    "hatafqamats28\0"
+    "hatafqamats34\0"
+    "hatafqamatshebrew\0"
+    "hatafqamatsnarrowhebrew\0"
+    "hatafqamatsquarterhebrew\0"
+    "hatafqamatswidehebrew\0"
+    "hatafsegol\0"
+    "hatafsegol17\0"
+    "hatafsegol24\0"
+    "hatafsegol30\0"
+    "hatafsegolhebrew\0"
+    "hatafsegolnarrowhebrew\0"
+    "hatafsegolquarterhebrew\0"
+    "hatafsegolwidehebrew\0"
+    "hbar\0"
+    "hbrevebelow\0"
+    "hcedilla\0"
+    "hcircle\0"
+    "hcircumflex\0"
+    "hdieresis\0"
+    "hdotaccent\0"
+    "hdotbelow\0"
+    "he\0"
+    "heart\0"
+    "heartsuitblack\0"
+    "heartsuitwhite\0"
+    "hehaltonearabic\0"
+    "heharabic\0"
+    "hehebrew\0"
+    "henghook\0"
+    "het\0"
+    "hethebrew\0"
+    "hhook\0"
+    "hhooksuperior\0"
+    "hiriq\0"
+    "hiriq14\0"
+    "hiriq21\0"
+    "hiriq2d\0"
+    "hiriqhebrew\0"
+    "hiriqnarrowhebrew\0"
+    "hiriqquarterhebrew\0"
+    "hiriqwidehebrew\0"
+    "hlinebelow\0"
+    "hoarmenian\0"
+    "hohipthai\0"
+    "holam\0"
+    "holam19\0"
+    "holam26\0"
+    "holam32\0"
+    "holamhebrew\0"
+    "holamnarrowhebrew\0"
+    "holamquarterhebrew\0"
+    "holamwidehebrew\0"
+    "honokhukthai\0"
+    "hookabovecomb\0"
+    "hookcmb\0"
+    "hookpalatalizedbelowcmb\0"
+    "hookretroflexbelowcmb\0"
+    "horicoptic\0"
+    "horizontalbar\0"
+    "horncmb\0"
+    "hotsprings\0"
+    "house\0"
+    "hparen\0"
+    "hsuperior\0"
+    "hturned\0"
+    "hungarumlaut\0"
+    "hungarumlautcmb\0"
+    "hv\0"
+    "hyphen\0"
+    "hyphentwo\0"
+    "i\0"
+    "iacute\0"
+    "iacyrillic\0"
+    "ibengali\0"
+    "ibreve\0"
+    "icaron\0"
+    "icircle\0"
+    "icircumflex\0"
+    "icyrillic\0"
+    "idblgrave\0"
+    "ideva\0"
+    "idieresis\0"
+    "idieresisacute\0"
+    "idieresiscyrillic\0"
+    "idotbelow\0"
+    "iebrevecyrillic\0"
+    "iecyrillic\0"
+    "igrave\0"
+    "igujarati\0"
+    "igurmukhi\0"
+    "ihookabove\0"
+    "iibengali\0"
+    "iicyrillic\0"
+    "iideva\0"
+    "iigujarati\0"
+    "iigurmukhi\0"
+    "iimatragurmukhi\0"
+    "iinvertedbreve\0"
+    "iishortcyrillic\0"
+    "iivowelsignbengali\0"
+    "iivowelsigndeva\0"
+    "iivowelsigngujarati\0"
+    "ij\0"
+    "ilde\0"
+    "iluyhebrew\0"
+    "imacron\0"
+    "imacroncyrillic\0"
+    "imageorapproximatelyequal\0"
+    "imatragurmukhi\0"
+    "increment\0"
+    "infinity\0"
+    "iniarmenian\0"
+    "integral\0"
+    "integralbottom\0"
+    "integralbt\0"
+    "integraltop\0"
+    "integraltp\0"
+    "intersection\0"
+    "invbullet\0"
+    "invcircle\0"
+    "invsmileface\0"
+    "iocyrillic\0"
+    "iogonek\0"
+    "iota\0"
+    "iotadieresis\0"
+    "iotadieresistonos\0"
+    "iotalatin\0"
+    "iotatonos\0"
+    "iparen\0"
+    "irigurmukhi\0"
+    "issharbengali\0"
+    "istroke\0"
+    "itilde\0"
+    "itildebelow\0"
+    "iucyrillic\0"
+    "ivowelsignbengali\0"
+    "ivowelsigndeva\0"
+    "ivowelsigngujarati\0"
+    "izhitsacyrillic\0"
+    "izhitsadblgravecyrillic\0"
+    "j\0"
+    "jaarmenian\0"
+    "jabengali\0"
+    "jadeva\0"
+    "jagujarati\0"
+    "jagurmukhi\0"
+    "jcaron\0"
+    "jcircle\0"
+    "jcircumflex\0"
+    "jcrossedtail\0"
+    "jdotlessstroke\0"
+    "jecyrillic\0"
+    "jeemarabic\0"
+    "jeharabic\0"
+    "jhabengali\0"
+    "jhadeva\0"
+    "jhagujarati\0"
+    "jhagurmukhi\0"
+    "jheharmenian\0"
+    "jparen\0"
+    "jsuperior\0"
+    "k\0"
+    "kabashkircyrillic\0"
+    "kabengali\0"
+    "kacute\0"
+    "kacyrillic\0"
+    "kadescendercyrillic\0"
+    "kadeva\0"
+    "kaf\0"
+    "kafarabic\0"
+    "kafhebrew\0"
+    "kagujarati\0"
+    "kagurmukhi\0"
+    "kahookcyrillic\0"
+    "kappa\0"
+    "kappasymbolgreek\0"
+    "kashidaautoarabic\0"
+    "kashidaautonosidebearingarabic\0"
+    "kasraarabic\0"
+    "kasratanarabic\0"
+    "kastrokecyrillic\0"
+    "kaverticalstrokecyrillic\0"
+    "kcaron\0"
+    "kcedilla\0"
+    "kcircle\0"
+    "kcommaaccent\0"
+    "kdotbelow\0"
+    "keharmenian\0"
+    "kenarmenian\0"
+    "kgreenlandic\0"
+    "khabengali\0"
+    "khacyrillic\0"
+    "khadeva\0"
+    "khagujarati\0"
+    "khagurmukhi\0"
+    "khaharabic\0"
+    "kheicoptic\0"
+    "khhadeva\0"
+    "khhagurmukhi\0"
+    "khokhaithai\0"
+    "khokhonthai\0"
+    "khokhuatthai\0"
+    "khokhwaithai\0"
+    "khomutthai\0"
+    "khook\0"
+    "khorakhangthai\0"
+    "kjecyrillic\0"
+    "klinebelow\0"
+    "kokaithai\0"
+    "koppacyrillic\0"
+    "koroniscmb\0"
+    "kparen\0"
+    "ksicyrillic\0"
+    "kturned\0"
+    "l\0"
+    "labengali\0"
+    "lacute\0"
+    "ladeva\0"
+    "lagujarati\0"
+    "lagurmukhi\0"
+    "lakkhangyaothai\0"
+    "lamarabic\0"
+    "lambda\0"
+    "lambdastroke\0"
+    "lamed\0"
+    "lamedhebrew\0"
+    "largecircle\0"
+    "lbar\0"
+    "lbelt\0"
+    "lcaron\0"
+    "lcedilla\0"
+    "lcircle\0"
+    "lcircumflexbelow\0"
+    "lcommaaccent\0"
+    "ldot\0"
+    "ldotaccent\0"
+    "ldotbelow\0"
+    "ldotbelowmacron\0"
+    "leftangleabovecmb\0"
+    "lefttackbelowcmb\0"
+    "less\0"
+    "lessequal\0"
+    "lessequalorgreater\0"
+    "lessorequivalent\0"
+    "lessorgreater\0"
+    "lessoverequal\0"
+    "lezh\0"
+    "lfblock\0"
+    "lhookretroflex\0"
+    "lira\0"
+    "liwnarmenian\0"
+    "lj\0"
+    "ljecyrillic\0"
+    "lladeva\0"
+    "llagujarati\0"
+    "llinebelow\0"
+    "llladeva\0"
+    "llvocalicbengali\0"
+    "llvocalicdeva\0"
+    "llvocalicvowelsignbengali\0"
+    "llvocalicvowelsigndeva\0"
+    "lmiddletilde\0"
+    "lochulathai\0"
+    "logicaland\0"
+    "logicalnot\0"
+    "logicalnotreversed\0"
+    "logicalor\0"
+    "lolingthai\0"
+    "longs\0"
+    "lowlinecmb\0"
+    "lozenge\0"
+    "lparen\0"
+    "lslash\0"
+    "lsquare\0"
+    "ltshade\0"
+    "luthai\0"
+    "lvocalicbengali\0"
+    "lvocalicdeva\0"
+    "lvocalicvowelsignbengali\0"
+    "lvocalicvowelsigndeva\0"
+    "m\0"
+    "mabengali\0"
+    "macron\0"
+    "macronbelowcmb\0"
+    "macroncmb\0"
+    "macronlowmod\0"
+    "macute\0"
+    "madeva\0"
+    "magujarati\0"
+    "magurmukhi\0"
+    "mahapakhhebrew\0"
+    "mahapakhlefthebrew\0"
+    "maichattawathai\0"
+    "maiekthai\0"
+    "maihanakatthai\0"
+    "maitaikhuthai\0"
+    "maithothai\0"
+    "maitrithai\0"
+    "maiyamokthai\0"
+    "male\0"
+    "maqafhebrew\0"
+    "mars\0"
+    "masoracirclehebrew\0"
+    "mcircle\0"
+    "mdotaccent\0"
+    "mdotbelow\0"
+    "meemarabic\0"
+    "mem\0"
+    "memhebrew\0"
+    "menarmenian\0"
+    "merkhahebrew\0"
+    "merkhakefulahebrew\0"
+    "merkhakefulalefthebrew\0"
+    "merkhalefthebrew\0"
+    "mhook\0"
+    "middot\0"
+    "minus\0"
+    "minusbelowcmb\0"
+    "minuscircle\0"
+    "minusmod\0"
+    "minusplus\0"
+    "minute\0"
+    "mlonglegturned\0"
+    "momathai\0"
+    "mparen\0"
+    "mturned\0"
+    "mu\0"
+    "mu1\0"
+    "muchgreater\0"
+    "muchless\0"
+    "mugreek\0"
+    "multiply\0"
+    "munahhebrew\0"
+    "munahlefthebrew\0"
+    "musicalnote\0"
+    "musicalnotedbl\0"
+    "musicflatsign\0"
+    "musicsharpsign\0"
+    "n\0"
+    "nabengali\0"
+    "nabla\0"
+    "nacute\0"
+    "nadeva\0"
+    "nagujarati\0"
+    "nagurmukhi\0"
+    "napostrophe\0"
+    "nbspace\0"
+    "ncaron\0"
+    "ncedilla\0"
+    "ncircle\0"
+    "ncircumflexbelow\0"
+    "ncommaaccent\0"
+    "ndotaccent\0"
+    "ndotbelow\0"
+    "newsheqelsign\0"
+    "ngabengali\0"
+    "ngadeva\0"
+    "ngagujarati\0"
+    "ngagurmukhi\0"
+    "ngonguthai\0"
+    "nhookleft\0"
+    "nhookretroflex\0"
+    "nikhahitthai\0"
+    "nine\0"
+    "ninearabic\0"
+    "ninebengali\0"
+    "ninecircle\0"
+    "ninedeva\0"
+    "ninegujarati\0"
+    "ninegurmukhi\0"
+    "ninehackarabic\0"
+    "nineinferior\0"
+    "nineparen\0"
+    "nineperiod\0"
+    "ninepersian\0"
+    "nineroman\0"
+    "ninesuperior\0"
+    "nineteencircle\0"
+    "nineteenparen\0"
+    "nineteenperiod\0"
+    "ninethai\0"
+    "nj\0"
+    "njecyrillic\0"
+    "nlegrightlong\0"
+    "nlinebelow\0"
+    "nnabengali\0"
+    "nnadeva\0"
+    "nnagujarati\0"
+    "nnagurmukhi\0"
+    "nnnadeva\0"
+    "nonbreakingspace\0"
+    "nonenthai\0"
+    "nonuthai\0"
+    "noonarabic\0"
+    "noonghunnaarabic\0"
+    "notcontains\0"
+    "notelement\0"
+    "notelementof\0"
+    "notequal\0"
+    "notgreater\0"
+    "notgreaternorequal\0"
+    "notgreaternorless\0"
+    "notidentical\0"
+    "notless\0"
+    "notlessnorequal\0"
+    "notparallel\0"
+    "notprecedes\0"
+    "notsubset\0"
+    "notsucceeds\0"
+    "notsuperset\0"
+    "nowarmenian\0"
+    "nparen\0"
+    "nsuperior\0"
+    "ntilde\0"
+    "nu\0"
+    "nuktabengali\0"
+    "nuktadeva\0"
+    "nuktagujarati\0"
+    "nuktagurmukhi\0"
+    "numbersign\0"
+    "numeralsigngreek\0"
+    "numeralsignlowergreek\0"
+    "numero\0"
+    "nun\0"
+    "nunhebrew\0"
+    "nyabengali\0"
+    "nyadeva\0"
+    "nyagujarati\0"
+    "nyagurmukhi\0"
+    "o\0"
+    "oacute\0"
+    "oangthai\0"
+    "obarred\0"
+    "obarredcyrillic\0"
+    "obarreddieresiscyrillic\0"
+    "obengali\0"
+    "obreve\0"
+    "ocandradeva\0"
+    "ocandragujarati\0"
+    "ocandravowelsigndeva\0"
+    "ocandravowelsigngujarati\0"
+    "ocaron\0"
+    "ocircle\0"
+    "ocircumflex\0"
+    "ocircumflexacute\0"
+    "ocircumflexdotbelow\0"
+    "ocircumflexgrave\0"
+    "ocircumflexhookabove\0"
+    "ocircumflextilde\0"
+    "ocyrillic\0"
+    "odblacute\0"
+    "odblgrave\0"
+    "odeva\0"
+    "odieresis\0"
+    "odieresiscyrillic\0"
+    "odotbelow\0"
+    "oe\0"
+    "ogonek\0"
+    "ogonekcmb\0"
+    "ograve\0"
+    "ogujarati\0"
+    "oharmenian\0"
+    "ohookabove\0"
+    "ohorn\0"
+    "ohornacute\0"
+    "ohorndotbelow\0"
+    "ohorngrave\0"
+    "ohornhookabove\0"
+    "ohorntilde\0"
+    "ohungarumlaut\0"
+    "oi\0"
+    "oinvertedbreve\0"
+    "olehebrew\0"
+    "omacron\0"
+    "omacronacute\0"
+    "omacrongrave\0"
+    "omdeva\0"
+    "omega\0"
+    "omega1\0"
+    "omegacyrillic\0"
+    "omegalatinclosed\0"
+    "omegaroundcyrillic\0"
+    "omegatitlocyrillic\0"
+    "omegatonos\0"
+    "omgujarati\0"
+    "omicron\0"
+    "omicrontonos\0"
+    "one\0"
+    "onearabic\0"
+    "onebengali\0"
+    "onecircle\0"
+    "onedeva\0"
+    "onedotenleader\0"
+    "oneeighth\0"
+    "onegujarati\0"
+    "onegurmukhi\0"
+    "onehackarabic\0"
+    "onehalf\0"
+    "oneinferior\0"
+    "onenumeratorbengali\0"
+    "oneparen\0"
+    "oneperiod\0"
+    "onepersian\0"
+    "onequarter\0"
+    "oneroman\0"
+    "onesuperior\0"
+    "onethai\0"
+    "onethird\0"
+    "oogonek\0"
+    "oogonekmacron\0"
+    "oogurmukhi\0"
+    "oomatragurmukhi\0"
+    "oopen\0"
+    "oparen\0"
+    "openbullet\0"
+    "option\0"
+    "ordfeminine\0"
+    "ordmasculine\0"
+    "orthogonal\0"
+    "oshortdeva\0"
+    "oshortvowelsigndeva\0"
+    "oslash\0"
+    "oslashacute\0"
+    "ostrokeacute\0"
+    "otcyrillic\0"
+    "otilde\0"
+    "otildeacute\0"
+    "otildedieresis\0"
+    "overline\0"
+    "overlinecmb\0"
+    "overscore\0"
+    "ovowelsignbengali\0"
+    "ovowelsigndeva\0"
+    "ovowelsigngujarati\0"
+    "p\0"
+    "pabengali\0"
+    "pacute\0"
+    "padeva\0"
+    "pagedown\0"
+    "pageup\0"
+    "pagujarati\0"
+    "pagurmukhi\0"
+    "paiyannoithai\0"
+    "palatalizationcyrilliccmb\0"
+    "palochkacyrillic\0"
+    "paragraph\0"
+    "parallel\0"
+    "parenleft\0"
+    "parenleftinferior\0"
+    "parenleftsuperior\0"
+    "parenright\0"
+    "parenrightinferior\0"
+    "parenrightsuperior\0"
+    "partialdiff\0"
+    "paseqhebrew\0"
+    "pashtahebrew\0"
+    "patah\0"
+    "patah11\0"
+    "patah1d\0"
+    "patah2a\0"
+    "patahhebrew\0"
+    "patahnarrowhebrew\0"
+    "patahquarterhebrew\0"
+    "patahwidehebrew\0"
+    "pazerhebrew\0"
+    "pcircle\0"
+    "pdotaccent\0"
+    "pe\0"
+    "pecyrillic\0"
+    "peharabic\0"
+    "peharmenian\0"
+    "pehebrew\0"
+    "pemiddlehookcyrillic\0"
+    "percent\0"
+    "percentarabic\0"
+    "period\0"
+    "periodarmenian\0"
+    "periodcentered\0"
+    "perispomenigreekcmb\0"
+    "perpendicular\0"
+    "perthousand\0"
+    "peseta\0"
+    "phabengali\0"
+    "phadeva\0"
+    "phagujarati\0"
+    "phagurmukhi\0"
+    "phi\0"
+    "phi1\0"
+    "philatin\0"
+    "phinthuthai\0"
+    "phisymbolgreek\0"
+    "phook\0"
+    "phophanthai\0"
+    "phophungthai\0"
+    "phosamphaothai\0"
+    "pi\0"
+    "pisymbolgreek\0"
+    "piwrarmenian\0"
+    "plus\0"
+    "plusbelowcmb\0"
+    "pluscircle\0"
+    "plusminus\0"
+    "plusmod\0"
+    "plussuperior\0"
+    "pointingindexdownwhite\0"
+    "pointingindexleftwhite\0"
+    "pointingindexrightwhite\0"
+    "pointingindexupwhite\0"
+    "poplathai\0"
+    "pparen\0"
+    "precedes\0"
+    "prescription\0"
+    "primemod\0"
+    "primereversed\0"
+    "product\0"
+    "projective\0"
+    "propellor\0"
+    "propersubset\0"
+    "propersuperset\0"
+    "proportion\0"
+    "proportional\0"
+    "psi\0"
+    "psicyrillic\0"
+    "psilipneumatacyrilliccmb\0"
+    "q\0"
+    "qadeva\0"
+    "qadmahebrew\0"
+    "qafarabic\0"
+    "qamats\0"
+    "qamats10\0"
+    "qamats1a\0"
+    "qamats1c\0"
+    "qamats27\0"
+    "qamats29\0"
+    "qamats33\0"
+    "qamatsde\0"
+    "qamatshebrew\0"
+    "qamatsnarrowhebrew\0"
+    "qamatsqatanhebrew\0"
+    "qamatsqatannarrowhebrew\0"
+    "qamatsqatanquarterhebrew\0"
+    "qamatsqatanwidehebrew\0"
+    "qamatsquarterhebrew\0"
+    "qamatswidehebrew\0"
+    "qarneyparahebrew\0"
+    "qcircle\0"
+    "qhook\0"
+    "qof\0"
+    "qofhebrew\0"
+    "qparen\0"
+    "quarternote\0"
+    "qubuts\0"
+    "qubuts18\0"
+    "qubuts25\0"
+    "qubuts31\0"
+    "qubutshebrew\0"
+    "qubutsnarrowhebrew\0"
+    "qubutsquarterhebrew\0"
+    "qubutswidehebrew\0"
+    "question\0"
+    "questionarabic\0"
+    "questionarmenian\0"
+    "questiondown\0"
+    "questiongreek\0"
+    "quotedbl\0"
+    "quotedblbase\0"
+    "quotedblleft\0"
+    "quotedblright\0"
+    "quoteleft\0"
+    "quoteleftreversed\0"
+    "quotereversed\0"
+    "quoteright\0"
+    "quoterightn\0"
+    "quotesinglbase\0"
+    "quotesingle\0"
+    "r\0"
+    "raarmenian\0"
+    "rabengali\0"
+    "racute\0"
+    "radeva\0"
+    "radical\0"
+    "rafe\0"
+    "rafehebrew\0"
+    "ragujarati\0"
+    "ragurmukhi\0"
+    "ralowerdiagonalbengali\0"
+    "ramiddlediagonalbengali\0"
+    "ramshorn\0"
+    "ratio\0"
+    "rcaron\0"
+    "rcedilla\0"
+    "rcircle\0"
+    "rcommaaccent\0"
+    "rdblgrave\0"
+    "rdotaccent\0"
+    "rdotbelow\0"
+    "rdotbelowmacron\0"
+    "referencemark\0"
+    "reflexsubset\0"
+    "reflexsuperset\0"
+    "registered\0"
+    "reharabic\0"
+    "reharmenian\0"
+    "resh\0"
+    "reshhebrew\0"
+    "reversedtilde\0"
+    "reviahebrew\0"
+    "reviamugrashhebrew\0"
+    "revlogicalnot\0"
+    "rfishhook\0"
+    "rfishhookreversed\0"
+    "rhabengali\0"
+    "rhadeva\0"
+    "rho\0"
+    "rhook\0"
+    "rhookturned\0"
+    "rhookturnedsuperior\0"
+    "rhosymbolgreek\0"
+    "rhotichookmod\0"
+    "rightangle\0"
+    "righttackbelowcmb\0"
+    "righttriangle\0"
+    "ring\0"
+    "ringbelowcmb\0"
+    "ringcmb\0"
+    "ringhalfleft\0"
+    "ringhalfleftarmenian\0"
+    "ringhalfleftbelowcmb\0"
+    "ringhalfleftcentered\0"
+    "ringhalfright\0"
+    "ringhalfrightbelowcmb\0"
+    "ringhalfrightcentered\0"
+    "rinvertedbreve\0"
+    "rlinebelow\0"
+    "rlongleg\0"
+    "rlonglegturned\0"
+    "roruathai\0"
+    "rparen\0"
+    "rrabengali\0"
+    "rradeva\0"
+    "rragurmukhi\0"
+    "rreharabic\0"
+    "rrvocalicbengali\0"
+    "rrvocalicdeva\0"
+    "rrvocalicgujarati\0"
+    "rrvocalicvowelsignbengali\0"
+    "rrvocalicvowelsigndeva\0"
+    "rrvocalicvowelsigngujarati\0"
+    "rtblock\0"
+    "rturned\0"
+    "rturnedsuperior\0"
+    "rupeemarkbengali\0"
+    "rupeesignbengali\0"
+    "ruthai\0"
+    "rvocalicbengali\0"
+    "rvocalicdeva\0"
+    "rvocalicgujarati\0"
+    "rvocalicvowelsignbengali\0"
+    "rvocalicvowelsigndeva\0"
+    "rvocalicvowelsigngujarati\0"
+    "s\0"
+    "sabengali\0"
+    "sacute\0"
+    "sacutedotaccent\0"
+    "sadarabic\0"
+    "sadeva\0"
+    "sagujarati\0"
+    "sagurmukhi\0"
+    "samekh\0"
+    "samekhhebrew\0"
+    "saraaathai\0"
+    "saraaethai\0"
+    "saraaimaimalaithai\0"
+    "saraaimaimuanthai\0"
+    "saraamthai\0"
+    "saraathai\0"
+    "saraethai\0"
+    "saraiithai\0"
+    "saraithai\0"
+    "saraothai\0"
+    "saraueethai\0"
+    "sarauethai\0"
+    "sarauthai\0"
+    "sarauuthai\0"
+    "scaron\0"
+    "scarondotaccent\0"
+    "scedilla\0"
+    "schwa\0"
+    "schwacyrillic\0"
+    "schwadieresiscyrillic\0"
+    "schwahook\0"
+    "scircle\0"
+    "scircumflex\0"
+    "scommaaccent\0"
+    "sdotaccent\0"
+    "sdotbelow\0"
+    "sdotbelowdotaccent\0"
+    "seagullbelowcmb\0"
+    "second\0"
+    "secondtonechinese\0"
+    "section\0"
+    "seenarabic\0"
+    "segol\0"
+    "segol13\0"
+    "segol1f\0"
+    "segol2c\0"
+    "segolhebrew\0"
+    "segolnarrowhebrew\0"
+    "segolquarterhebrew\0"
+    "segoltahebrew\0"
+    "segolwidehebrew\0"
+    "seharmenian\0"
+    "semicolon\0"
+    "semicolonarabic\0"
+    "seven\0"
+    "sevenarabic\0"
+    "sevenbengali\0"
+    "sevencircle\0"
+    "sevendeva\0"
+    "seveneighths\0"
+    "sevengujarati\0"
+    "sevengurmukhi\0"
+    "sevenhackarabic\0"
+    "seveninferior\0"
+    "sevenparen\0"
+    "sevenperiod\0"
+    "sevenpersian\0"
+    "sevenroman\0"
+    "sevensuperior\0"
+    "seventeencircle\0"
+    "seventeenparen\0"
+    "seventeenperiod\0"
+    "seventhai\0"
+    "sfthyphen\0"
+    "shaarmenian\0"
+    "shabengali\0"
+    "shacyrillic\0"
+    "shaddaarabic\0"
+    "shade\0"
+    "shadedark\0"
+    "shadelight\0"
+    "shademedium\0"
+    "shadeva\0"
+    "shagujarati\0"
+    "shagurmukhi\0"
+    "shalshelethebrew\0"
+    "shchacyrillic\0"
+    "sheenarabic\0"
+    "sheicoptic\0"
+    "sheqel\0"
+    "sheqelhebrew\0"
+    "sheva\0"
+    "sheva115\0"
+    "sheva15\0"
+    "sheva22\0"
+    "sheva2e\0"
+    "shevahebrew\0"
+    "shevanarrowhebrew\0"
+    "shevaquarterhebrew\0"
+    "shevawidehebrew\0"
+    "shhacyrillic\0"
+    "shimacoptic\0"
+    "shin\0"
+    "shindothebrew\0"
+    "shinhebrew\0"
+    "shook\0"
+    "sigma\0"
+    "sigma1\0"
+    "sigmafinal\0"
+    "sigmalunatesymbolgreek\0"
+    "siluqhebrew\0"
+    "siluqlefthebrew\0"
+    "similar\0"
+    "sindothebrew\0"
+    "six\0"
+    "sixarabic\0"
+    "sixbengali\0"
+    "sixcircle\0"
+    "sixdeva\0"
+    "sixgujarati\0"
+    "sixgurmukhi\0"
+    "sixhackarabic\0"
+    "sixinferior\0"
+    "sixparen\0"
+    "sixperiod\0"
+    "sixpersian\0"
+    "sixroman\0"
+    "sixsuperior\0"
+    "sixteencircle\0"
+    "sixteencurrencydenominatorbengali\0"
+    "sixteenparen\0"
+    "sixteenperiod\0"
+    "sixthai\0"
+    "slash\0"
+    "slong\0"
+    "slongdotaccent\0"
+    "smileface\0"
+    "sofpasuqhebrew\0"
+    "softhyphen\0"
+    "softsigncyrillic\0"
+    "soliduslongoverlaycmb\0"
+    "solidusshortoverlaycmb\0"
+    "sorusithai\0"
+    "sosalathai\0"
+    "sosothai\0"
+    "sosuathai\0"
+    "space\0"
+    "spacehackarabic\0"
+    "spade\0"
+    "spadesuitblack\0"
+    "spadesuitwhite\0"
+    "sparen\0"
+    "squarebelowcmb\0"
+    "squarediagonalcrosshatchfill\0"
+    "squarehorizontalfill\0"
+    "squareorthogonalcrosshatchfill\0"
+    "squareupperlefttolowerrightfill\0"
+    "squareupperrighttolowerleftfill\0"
+    "squareverticalfill\0"
+    "squarewhitewithsmallblack\0"
+    "ssabengali\0"
+    "ssadeva\0"
+    "ssagujarati\0"
+    "sterling\0"
+    "strokelongoverlaycmb\0"
+    "strokeshortoverlaycmb\0"
+    "subset\0"
+    "subsetnotequal\0"
+    "subsetorequal\0"
+    "succeeds\0"
+    "suchthat\0"
+    "sukunarabic\0"
+    "summation\0"
+    "sun\0"
+    "superset\0"
+    "supersetnotequal\0"
+    "supersetorequal\0"
+    "t\0"
+    "tabengali\0"
+    "tackdown\0"
+    "tackleft\0"
+    "tadeva\0"
+    "tagujarati\0"
+    "tagurmukhi\0"
+    "taharabic\0"
+    "tatweelarabic\0"
+    "tau\0"
+    "tav\0"
+    "tavhebrew\0"
+    "tbar\0"
+    "tcaron\0"
+    "tccurl\0"
+    "tcedilla\0"
+    "tcheharabic\0"
+    "tcircle\0"
+    "tcircumflexbelow\0"
+    "tcommaaccent\0"
+    "tdieresis\0"
+    "tdotaccent\0"
+    "tdotbelow\0"
+    "tecyrillic\0"
+    "tedescendercyrillic\0"
+    "teharabic\0"
+    "tehmarbutaarabic\0"
+    "telephone\0"
+    "telephoneblack\0"
+    "telishagedolahebrew\0"
+    "telishaqetanahebrew\0"
+    "tencircle\0"
+    "tenparen\0"
+    "tenperiod\0"
+    "tenroman\0"
+    "tesh\0"
+    "tet\0"
+    "tethebrew\0"
+    "tetsecyrillic\0"
+    "tevirhebrew\0"
+    "tevirlefthebrew\0"
+    "thabengali\0"
+    "thadeva\0"
+    "thagujarati\0"
+    "thagurmukhi\0"
+    "thalarabic\0"
+    "thanthakhatthai\0"
+    "theharabic\0"
+    "thereexists\0"
+    "therefore\0"
+    "theta\0"
+    "theta1\0"
+    "thetasymbolgreek\0"
+    "thirteencircle\0"
+    "thirteenparen\0"
+    "thirteenperiod\0"
+    "thonangmonthothai\0"
+    "thook\0"
+    "thophuthaothai\0"
+    "thorn\0"
+    "thothahanthai\0"
+    "thothanthai\0"
+    "thothongthai\0"
+    "thothungthai\0"
+    "thousandcyrillic\0"
+    "thousandsseparatorarabic\0"
+    "thousandsseparatorpersian\0"
+    "three\0"
+    "threearabic\0"
+    "threebengali\0"
+    "threecircle\0"
+    "threedeva\0"
+    "threeeighths\0"
+    "threegujarati\0"
+    "threegurmukhi\0"
+    "threehackarabic\0"
+    "threeinferior\0"
+    "threenumeratorbengali\0"
+    "threeparen\0"
+    "threeperiod\0"
+    "threepersian\0"
+    "threequarters\0"
+    "threeroman\0"
+    "threesuperior\0"
+    "threethai\0"
+    "tilde\0"
+    "tildebelowcmb\0"
+    "tildecmb\0"
+    "tildecomb\0"
+    "tildedoublecmb\0"
+    "tildeoperator\0"
+    "tildeoverlaycmb\0"
+    "tildeverticalcmb\0"
+    "timescircle\0"
+    "tipehahebrew\0"
+    "tipehalefthebrew\0"
+    "tippigurmukhi\0"
+    "titlocyrilliccmb\0"
+    "tiwnarmenian\0"
+    "tlinebelow\0"
+    "toarmenian\0"
+    "tonebarextrahighmod\0"
+    "tonebarextralowmod\0"
+    "tonebarhighmod\0"
+    "tonebarlowmod\0"
+    "tonebarmidmod\0"
+    "tonefive\0"
+    "tonesix\0"
+    "tonetwo\0"
+    "tonos\0"
+    "topatakthai\0"
+    "totaothai\0"
+    "tpalatalhook\0"
+    "tparen\0"
+    "trademark\0"
+    "tretroflexhook\0"
+    "triagdn\0"
+    "triaglf\0"
+    "triagrt\0"
+    "triagup\0"
+    "ts\0"
+    "tsadi\0"
+    "tsadihebrew\0"
+    "tsecyrillic\0"
+    "tsere\0"
+    "tsere12\0"
+    "tsere1e\0"
+    "tsere2b\0"
+    "tserehebrew\0"
+    "tserenarrowhebrew\0"
+    "tserequarterhebrew\0"
+    "tserewidehebrew\0"
+    "tshecyrillic\0"
+    "ttabengali\0"
+    "ttadeva\0"
+    "ttagujarati\0"
+    "ttagurmukhi\0"
+    "tteharabic\0"
+    "tthabengali\0"
+    "tthadeva\0"
+    "tthagujarati\0"
+    "tthagurmukhi\0"
+    "tturned\0"
+    "twelvecircle\0"
+    "twelveparen\0"
+    "twelveperiod\0"
+    "twelveroman\0"
+    "twentycircle\0"
+    "twentyparen\0"
+    "twentyperiod\0"
+    "two\0"
+    "twoarabic\0"
+    "twobengali\0"
+    "twocircle\0"
+    "twodeva\0"
+    "twodotenleader\0"
+    "twodotleader\0"
+    "twogujarati\0"
+    "twogurmukhi\0"
+    "twohackarabic\0"
+    "twoinferior\0"
+    "twonumeratorbengali\0"
+    "twoparen\0"
+    "twoperiod\0"
+    "twopersian\0"
+    "tworoman\0"
+    "twostroke\0"
+    "twosuperior\0"
+    "twothai\0"
+    "twothirds\0"
+    "u\0"
+    "uacute\0"
+    "ubar\0"
+    "ubengali\0"
+    "ubreve\0"
+    "ucaron\0"
+    "ucircle\0"
+    "ucircumflex\0"
+    "ucircumflexbelow\0"
+    "ucyrillic\0"
+    "udattadeva\0"
+    "udblacute\0"
+    "udblgrave\0"
+    "udeva\0"
+    "udieresis\0"
+    "udieresisacute\0"
+    "udieresisbelow\0"
+    "udieresiscaron\0"
+    "udieresiscyrillic\0"
+    "udieresisgrave\0"
+    "udieresismacron\0"
+    "udotbelow\0"
+    "ugrave\0"
+    "ugujarati\0"
+    "ugurmukhi\0"
+    "uhookabove\0"
+    "uhorn\0"
+    "uhornacute\0"
+    "uhorndotbelow\0"
+    "uhorngrave\0"
+    "uhornhookabove\0"
+    "uhorntilde\0"
+    "uhungarumlaut\0"
+    "uhungarumlautcyrillic\0"
+    "uinvertedbreve\0"
+    "ukcyrillic\0"
+    "umacron\0"
+    "umacroncyrillic\0"
+    "umacrondieresis\0"
+    "umatragurmukhi\0"
+    "underscore\0"
+    "underscoredbl\0"
+    "union\0"
+    "universal\0"
+    "uogonek\0"
+    "uparen\0"
+    "upblock\0"
+    "upperdothebrew\0"
+    "upsilon\0"
+    "upsilondieresis\0"
+    "upsilondieresistonos\0"
+    "upsilonlatin\0"
+    "upsilontonos\0"
+    "uptackbelowcmb\0"
+    "uptackmod\0"
+    "uragurmukhi\0"
+    "uring\0"
+    "ushortcyrillic\0"
+    "ustraightcyrillic\0"
+    "ustraightstrokecyrillic\0"
+    "utilde\0"
+    "utildeacute\0"
+    "utildebelow\0"
+    "uubengali\0"
+    "uudeva\0"
+    "uugujarati\0"
+    "uugurmukhi\0"
+    "uumatragurmukhi\0"
+    "uuvowelsignbengali\0"
+    "uuvowelsigndeva\0"
+    "uuvowelsigngujarati\0"
+    "uvowelsignbengali\0"
+    "uvowelsigndeva\0"
+    "uvowelsigngujarati\0"
+    "v\0"
+    "vadeva\0"
+    "vagujarati\0"
+    "vagurmukhi\0"
+    "vav\0"
+    "vavhebrew\0"
+    "vavvavhebrew\0"
+    "vavyodhebrew\0"
+    "vcircle\0"
+    "vdotbelow\0"
+    "vecyrillic\0"
+    "veharabic\0"
+    "venus\0"
+    "verticalbar\0"
+    "verticallineabovecmb\0"
+    "verticallinebelowcmb\0"
+    "verticallinelowmod\0"
+    "verticallinemod\0"
+    "vewarmenian\0"
+    "vhook\0"
+    "viramabengali\0"
+    "viramadeva\0"
+    "viramagujarati\0"
+    "visargabengali\0"
+    "visargadeva\0"
+    "visargagujarati\0"
+    "voarmenian\0"
+    "vparen\0"
+    "vtilde\0"
+    "vturned\0"
+    "w\0"
+    "wacute\0"
+    "wawarabic\0"
+    "wawhamzaabovearabic\0"
+    "wcircle\0"
+    "wcircumflex\0"
+    "wdieresis\0"
+    "wdotaccent\0"
+    "wdotbelow\0"
+    "weierstrass\0"
+    "wgrave\0"
+    "whitebullet\0"
+    "whitecircle\0"
+    "whitecircleinverse\0"
+    "whitediamond\0"
+    "whitediamondcontainingblacksmalldiamond\0"
+    "whitedownpointingsmalltriangle\0"
+    "whitedownpointingtriangle\0"
+    "whiteleftpointingsmalltriangle\0"
+    "whiteleftpointingtriangle\0"
+    "whiterightpointingsmalltriangle\0"
+    "whiterightpointingtriangle\0"
+    "whitesmallsquare\0"
+    "whitesmilingface\0"
+    "whitesquare\0"
+    "whitestar\0"
+    "whitetelephone\0"
+    "whiteuppointingsmalltriangle\0"
+    "whiteuppointingtriangle\0"
+    "won\0"
+    "wowaenthai\0"
+    "wparen\0"
+    "wring\0"
+    "wsuperior\0"
+    "wturned\0"
+    "wynn\0"
+    "x\0"
+    "xabovecmb\0"
+    "xcircle\0"
+    "xdieresis\0"
+    "xdotaccent\0"
+    "xeharmenian\0"
+    "xi\0"
+    "xparen\0"
+    "xsuperior\0"
+    "y\0"
+    "yabengali\0"
+    "yacute\0"
+    "yadeva\0"
+    "yagujarati\0"
+    "yagurmukhi\0"
+    "yamakkanthai\0"
+    "yatcyrillic\0"
+    "ycircle\0"
+    "ycircumflex\0"
+    "ydieresis\0"
+    "ydotaccent\0"
+    "ydotbelow\0"
+    "yeharabic\0"
+    "yehbarreearabic\0"
+    "yehhamzaabovearabic\0"
+    "yehthreedotsbelowarabic\0"
+    "yen\0"
+    "yerahbenyomohebrew\0"
+    "yerahbenyomolefthebrew\0"
+    "yericyrillic\0"
+    "yerudieresiscyrillic\0"
+    "yetivhebrew\0"
+    "ygrave\0"
+    "yhook\0"
+    "yhookabove\0"
+    "yiarmenian\0"
+    "yicyrillic\0"
+    "yinyang\0"
+    "yiwnarmenian\0"
+    "yod\0"
+    "yodhebrew\0"
+    "yodyodhebrew\0"
+    "yotgreek\0"
+    "yoyakthai\0"
+    "yoyingthai\0"
+    "yparen\0"
+    "ypogegrammeni\0"
+    "ypogegrammenigreekcmb\0"
+    "yr\0"
+    "yring\0"
+    "ysuperior\0"
+    "ytilde\0"
+    "yturned\0"
+    "yusbigcyrillic\0"
+    "yusbigiotifiedcyrillic\0"
+    "yuslittlecyrillic\0"
+    "yuslittleiotifiedcyrillic\0"
+    "yyabengali\0"
+    "yyadeva\0"
+    "z\0"
+    "zaarmenian\0"
+    "zacute\0"
+    "zadeva\0"
+    "zagurmukhi\0"
+    "zaharabic\0"
+    "zainarabic\0"
+    "zaqefgadolhebrew\0"
+    "zaqefqatanhebrew\0"
+    "zarqahebrew\0"
+    "zayin\0"
+    "zayinhebrew\0"
+    "zcaron\0"
+    "zcircle\0"
+    "zcircumflex\0"
+    "zcurl\0"
+    "zdot\0"
+    "zdotaccent\0"
+    "zdotbelow\0"
+    "zecyrillic\0"
+    "zedescendercyrillic\0"
+    "zedieresiscyrillic\0"
+    "zero\0"
+    "zeroarabic\0"
+    "zerobengali\0"
+    "zerodeva\0"
+    "zerogujarati\0"
+    "zerogurmukhi\0"
+    "zerohackarabic\0"
+    "zeroinferior\0"
+    "zeropersian\0"
+    "zerosuperior\0"
+    "zerothai\0"
+    "zerowidthnonjoiner\0"
+    "zerowidthspace\0"
+    "zeta\0"
+    "zhearmenian\0"
+    "zhebrevecyrillic\0"
+    "zhecyrillic\0"
+    "zhedescendercyrillic\0"
+    "zhedieresiscyrillic\0"
+    "zinorhebrew\0"
+    "zlinebelow\0"
+    "zparen\0"
+    "zretroflexhook\0"
+    "zstroke\0"
+    ;
+
 const agl_entry agl_tab[kAglCount] = {
-    {"A", 0x0041},
-    {"AE", 0x00C6},
-    {"AEacute", 0x01FC},
-    {"AEmacron", 0x01E2},
-    {"Aacute", 0x00C1},
-    {"Abreve", 0x0102},
-    {"Abreveacute", 0x1EAE},
-    {"Abrevecyrillic", 0x04D0},
-    {"Abrevedotbelow", 0x1EB6},
-    {"Abrevegrave", 0x1EB0},
-    {"Abrevehookabove", 0x1EB2},
-    {"Abrevetilde", 0x1EB4},
-    {"Acaron", 0x01CD},
-    {"Acircle", 0x24B6},
-    {"Acircumflex", 0x00C2},
-    {"Acircumflexacute", 0x1EA4},
-    {"Acircumflexdotbelow", 0x1EAC},
-    {"Acircumflexgrave", 0x1EA6},
-    {"Acircumflexhookabove", 0x1EA8},
-    {"Acircumflextilde", 0x1EAA},
-    {"Acyrillic", 0x0410},
-    {"Adblgrave", 0x0200},
-    {"Adieresis", 0x00C4},
-    {"Adieresiscyrillic", 0x04D2},
-    {"Adieresismacron", 0x01DE},
-    {"Adotbelow", 0x1EA0},
-    {"Adotmacron", 0x01E0},
-    {"Agrave", 0x00C0},
-    {"Ahookabove", 0x1EA2},
-    {"Aiecyrillic", 0x04D4},
-    {"Ainvertedbreve", 0x0202},
-    {"Alpha", 0x0391},
-    {"Alphatonos", 0x0386},
-    {"Amacron", 0x0100},
-    {"Aogonek", 0x0104},
-    {"Aring", 0x00C5},
-    {"Aringacute", 0x01FA},
-    {"Aringbelow", 0x1E00},
-    {"Atilde", 0x00C3},
-    {"Aybarmenian", 0x0531},
-    {"B", 0x0042},
-    {"Bcircle", 0x24B7},
-    {"Bdotaccent", 0x1E02},
-    {"Bdotbelow", 0x1E04},
-    {"Becyrillic", 0x0411},
-    {"Benarmenian", 0x0532},
-    {"Beta", 0x0392},
-    {"Bhook", 0x0181},
-    {"Blinebelow", 0x1E06},
-    {"Btopbar", 0x0182},
-    {"C", 0x0043},
-    {"Caarmenian", 0x053E},
-    {"Cacute", 0x0106},
-    {"Ccaron", 0x010C},
-    {"Ccedilla", 0x00C7},
-    {"Ccedillaacute", 0x1E08},
-    {"Ccircle", 0x24B8},
-    {"Ccircumflex", 0x0108},
-    {"Cdot", 0x010A},
-    {"Cdotaccent", 0x010A},
-    {"Chaarmenian", 0x0549},
-    {"Cheabkhasiancyrillic", 0x04BC},
-    {"Checyrillic", 0x0427},
-    {"Chedescenderabkhasiancyrillic", 0x04BE},
-    {"Chedescendercyrillic", 0x04B6},
-    {"Chedieresiscyrillic", 0x04F4},
-    {"Cheharmenian", 0x0543},
-    {"Chekhakassiancyrillic", 0x04CB},
-    {"Cheverticalstrokecyrillic", 0x04B8},
-    {"Chi", 0x03A7},
-    {"Chook", 0x0187},
-    {"Coarmenian", 0x0551},
-    {"D", 0x0044},
-    {"DZ", 0x01F1},
-    {"DZcaron", 0x01C4},
-    {"Daarmenian", 0x0534},
-    {"Dafrican", 0x0189},
-    {"Dcaron", 0x010E},
-    {"Dcedilla", 0x1E10},
-    {"Dcircle", 0x24B9},
-    {"Dcircumflexbelow", 0x1E12},
-    {"Dcroat", 0x0110},
-    {"Ddotaccent", 0x1E0A},
-    {"Ddotbelow", 0x1E0C},
-    {"Decyrillic", 0x0414},
-    {"Deicoptic", 0x03EE},
-    {"Delta", 0x2206},
-    {"Deltagreek", 0x0394},
-    {"Dhook", 0x018A},
-    {"Digammagreek", 0x03DC},
-    {"Djecyrillic", 0x0402},
-    {"Dlinebelow", 0x1E0E},
-    {"Dslash", 0x0110},
-    {"Dtopbar", 0x018B},
-    {"Dz", 0x01F2},
-    {"Dzcaron", 0x01C5},
-    {"Dzeabkhasiancyrillic", 0x04E0},
-    {"Dzecyrillic", 0x0405},
-    {"Dzhecyrillic", 0x040F},
-    {"E", 0x0045},
-    {"Eacute", 0x00C9},
-    {"Ebreve", 0x0114},
-    {"Ecaron", 0x011A},
-    {"Ecedillabreve", 0x1E1C},
-    {"Echarmenian", 0x0535},
-    {"Ecircle", 0x24BA},
-    {"Ecircumflex", 0x00CA},
-    {"Ecircumflexacute", 0x1EBE},
-    {"Ecircumflexbelow", 0x1E18},
-    {"Ecircumflexdotbelow", 0x1EC6},
-    {"Ecircumflexgrave", 0x1EC0},
-    {"Ecircumflexhookabove", 0x1EC2},
-    {"Ecircumflextilde", 0x1EC4},
-    {"Ecyrillic", 0x0404},
-    {"Edblgrave", 0x0204},
-    {"Edieresis", 0x00CB},
-    {"Edot", 0x0116},
-    {"Edotaccent", 0x0116},
-    {"Edotbelow", 0x1EB8},
-    {"Efcyrillic", 0x0424},
-    {"Egrave", 0x00C8},
-    {"Eharmenian", 0x0537},
-    {"Ehookabove", 0x1EBA},
-    {"Eightroman", 0x2167},
-    {"Einvertedbreve", 0x0206},
-    {"Eiotifiedcyrillic", 0x0464},
-    {"Elcyrillic", 0x041B},
-    {"Elevenroman", 0x216A},
-    {"Emacron", 0x0112},
-    {"Emacronacute", 0x1E16},
-    {"Emacrongrave", 0x1E14},
-    {"Emcyrillic", 0x041C},
-    {"Encyrillic", 0x041D},
-    {"Endescendercyrillic", 0x04A2},
-    {"Eng", 0x014A},
-    {"Enghecyrillic", 0x04A4},
-    {"Enhookcyrillic", 0x04C7},
-    {"Eogonek", 0x0118},
-    {"Eopen", 0x0190},
-    {"Epsilon", 0x0395},
-    {"Epsilontonos", 0x0388},
-    {"Ercyrillic", 0x0420},
-    {"Ereversed", 0x018E},
-    {"Ereversedcyrillic", 0x042D},
-    {"Escyrillic", 0x0421},
-    {"Esdescendercyrillic", 0x04AA},
-    {"Esh", 0x01A9},
-    {"Eta", 0x0397},
-    {"Etarmenian", 0x0538},
-    {"Etatonos", 0x0389},
-    {"Eth", 0x00D0},
-    {"Etilde", 0x1EBC},
-    {"Etildebelow", 0x1E1A},
-    {"Euro", 0x20AC},
-    {"Ezh", 0x01B7},
-    {"Ezhcaron", 0x01EE},
-    {"Ezhreversed", 0x01B8},
-    {"F", 0x0046},
-    {"Fcircle", 0x24BB},
-    {"Fdotaccent", 0x1E1E},
-    {"Feharmenian", 0x0556},
-    {"Feicoptic", 0x03E4},
-    {"Fhook", 0x0191},
-    {"Fitacyrillic", 0x0472},
-    {"Fiveroman", 0x2164},
-    {"Fourroman", 0x2163},
-    {"G", 0x0047},
-    {"Gacute", 0x01F4},
-    {"Gamma", 0x0393},
-    {"Gammaafrican", 0x0194},
-    {"Gangiacoptic", 0x03EA},
-    {"Gbreve", 0x011E},
-    {"Gcaron", 0x01E6},
-    {"Gcedilla", 0x0122},
-    {"Gcircle", 0x24BC},
-    {"Gcircumflex", 0x011C},
-    {"Gcommaaccent", 0x0122},
-    {"Gdot", 0x0120},
-    {"Gdotaccent", 0x0120},
-    {"Gecyrillic", 0x0413},
-    {"Ghadarmenian", 0x0542},
-    {"Ghemiddlehookcyrillic", 0x0494},
-    {"Ghestrokecyrillic", 0x0492},
-    {"Gheupturncyrillic", 0x0490},
-    {"Ghook", 0x0193},
-    {"Gimarmenian", 0x0533},
-    {"Gjecyrillic", 0x0403},
-    {"Gmacron", 0x1E20},
-    {"Gsmallhook", 0x029B},
-    {"Gstroke", 0x01E4},
-    {"H", 0x0048},
-    {"H18533", 0x25CF},
-    {"H18543", 0x25AA},
-    {"H18551", 0x25AB},
-    {"H22073", 0x25A1},
-    {"Haabkhasiancyrillic", 0x04A8},
-    {"Hadescendercyrillic", 0x04B2},
-    {"Hardsigncyrillic", 0x042A},
-    {"Hbar", 0x0126},
-    {"Hbrevebelow", 0x1E2A},
-    {"Hcedilla", 0x1E28},
-    {"Hcircle", 0x24BD},
-    {"Hcircumflex", 0x0124},
-    {"Hdieresis", 0x1E26},
-    {"Hdotaccent", 0x1E22},
-    {"Hdotbelow", 0x1E24},
-    {"Hoarmenian", 0x0540},
-    {"Horicoptic", 0x03E8},
-    {"I", 0x0049},
-    {"IAcyrillic", 0x042F},
-    {"IJ", 0x0132},
-    {"IUcyrillic", 0x042E},
-    {"Iacute", 0x00CD},
-    {"Ibreve", 0x012C},
-    {"Icaron", 0x01CF},
-    {"Icircle", 0x24BE},
-    {"Icircumflex", 0x00CE},
-    {"Icyrillic", 0x0406},
-    {"Idblgrave", 0x0208},
-    {"Idieresis", 0x00CF},
-    {"Idieresisacute", 0x1E2E},
-    {"Idieresiscyrillic", 0x04E4},
-    {"Idot", 0x0130},
-    {"Idotaccent", 0x0130},
-    {"Idotbelow", 0x1ECA},
-    {"Iebrevecyrillic", 0x04D6},
-    {"Iecyrillic", 0x0415},
-    {"Ifraktur", 0x2111},
-    {"Igrave", 0x00CC},
-    {"Ihookabove", 0x1EC8},
-    {"Iicyrillic", 0x0418},
-    {"Iinvertedbreve", 0x020A},
-    {"Iishortcyrillic", 0x0419},
-    {"Imacron", 0x012A},
-    {"Imacroncyrillic", 0x04E2},
-    {"Iniarmenian", 0x053B},
-    {"Iocyrillic", 0x0401},
-    {"Iogonek", 0x012E},
-    {"Iota", 0x0399},
-    {"Iotaafrican", 0x0196},
-    {"Iotadieresis", 0x03AA},
-    {"Iotatonos", 0x038A},
-    {"Istroke", 0x0197},
-    {"Itilde", 0x0128},
-    {"Itildebelow", 0x1E2C},
-    {"Izhitsacyrillic", 0x0474},
-    {"Izhitsadblgravecyrillic", 0x0476},
-    {"J", 0x004A},
-    {"Jaarmenian", 0x0541},
-    {"Jcircle", 0x24BF},
-    {"Jcircumflex", 0x0134},
-    {"Jecyrillic", 0x0408},
-    {"Jheharmenian", 0x054B},
-    {"K", 0x004B},
-    {"Kabashkircyrillic", 0x04A0},
-    {"Kacute", 0x1E30},
-    {"Kacyrillic", 0x041A},
-    {"Kadescendercyrillic", 0x049A},
-    {"Kahookcyrillic", 0x04C3},
-    {"Kappa", 0x039A},
-    {"Kastrokecyrillic", 0x049E},
-    {"Kaverticalstrokecyrillic", 0x049C},
-    {"Kcaron", 0x01E8},
-    {"Kcedilla", 0x0136},
-    {"Kcircle", 0x24C0},
-    {"Kcommaaccent", 0x0136},
-    {"Kdotbelow", 0x1E32},
-    {"Keharmenian", 0x0554},
-    {"Kenarmenian", 0x053F},
-    {"Khacyrillic", 0x0425},
-    {"Kheicoptic", 0x03E6},
-    {"Khook", 0x0198},
-    {"Kjecyrillic", 0x040C},
-    {"Klinebelow", 0x1E34},
-    {"Koppacyrillic", 0x0480},
-    {"Koppagreek", 0x03DE},
-    {"Ksicyrillic", 0x046E},
-    {"L", 0x004C},
-    {"LJ", 0x01C7},
-    {"Lacute", 0x0139},
-    {"Lambda", 0x039B},
-    {"Lcaron", 0x013D},
-    {"Lcedilla", 0x013B},
-    {"Lcircle", 0x24C1},
-    {"Lcircumflexbelow", 0x1E3C},
-    {"Lcommaaccent", 0x013B},
-    {"Ldot", 0x013F},
-    {"Ldotaccent", 0x013F},
-    {"Ldotbelow", 0x1E36},
-    {"Ldotbelowmacron", 0x1E38},
-    {"Liwnarmenian", 0x053C},
-    {"Lj", 0x01C8},
-    {"Ljecyrillic", 0x0409},
-    {"Llinebelow", 0x1E3A},
-    {"Lslash", 0x0141},
-    {"M", 0x004D},
-    {"Macute", 0x1E3E},
-    {"Mcircle", 0x24C2},
-    {"Mdotaccent", 0x1E40},
-    {"Mdotbelow", 0x1E42},
-    {"Menarmenian", 0x0544},
-    {"Mturned", 0x019C},
-    {"Mu", 0x039C},
-    {"N", 0x004E},
-    {"NJ", 0x01CA},
-    {"Nacute", 0x0143},
-    {"Ncaron", 0x0147},
-    {"Ncedilla", 0x0145},
-    {"Ncircle", 0x24C3},
-    {"Ncircumflexbelow", 0x1E4A},
-    {"Ncommaaccent", 0x0145},
-    {"Ndotaccent", 0x1E44},
-    {"Ndotbelow", 0x1E46},
-    {"Nhookleft", 0x019D},
-    {"Nineroman", 0x2168},
-    {"Nj", 0x01CB},
-    {"Njecyrillic", 0x040A},
-    {"Nlinebelow", 0x1E48},
-    {"Nowarmenian", 0x0546},
-    {"Ntilde", 0x00D1},
-    {"Nu", 0x039D},
-    {"O", 0x004F},
-    {"OE", 0x0152},
-    {"Oacute", 0x00D3},
-    {"Obarredcyrillic", 0x04E8},
-    {"Obarreddieresiscyrillic", 0x04EA},
-    {"Obreve", 0x014E},
-    {"Ocaron", 0x01D1},
-    {"Ocenteredtilde", 0x019F},
-    {"Ocircle", 0x24C4},
-    {"Ocircumflex", 0x00D4},
-    {"Ocircumflexacute", 0x1ED0},
-    {"Ocircumflexdotbelow", 0x1ED8},
-    {"Ocircumflexgrave", 0x1ED2},
-    {"Ocircumflexhookabove", 0x1ED4},
-    {"Ocircumflextilde", 0x1ED6},
-    {"Ocyrillic", 0x041E},
-    {"Odblacute", 0x0150},
-    {"Odblgrave", 0x020C},
-    {"Odieresis", 0x00D6},
-    {"Odieresiscyrillic", 0x04E6},
-    {"Odotbelow", 0x1ECC},
-    {"Ograve", 0x00D2},
-    {"Oharmenian", 0x0555},
-    {"Ohm", 0x2126},
-    {"Ohookabove", 0x1ECE},
-    {"Ohorn", 0x01A0},
-    {"Ohornacute", 0x1EDA},
-    {"Ohorndotbelow", 0x1EE2},
-    {"Ohorngrave", 0x1EDC},
-    {"Ohornhookabove", 0x1EDE},
-    {"Ohorntilde", 0x1EE0},
-    {"Ohungarumlaut", 0x0150},
-    {"Oi", 0x01A2},
-    {"Oinvertedbreve", 0x020E},
-    {"Omacron", 0x014C},
-    {"Omacronacute", 0x1E52},
-    {"Omacrongrave", 0x1E50},
-    {"Omega", 0x2126},
-    {"Omegacyrillic", 0x0460},
-    {"Omegagreek", 0x03A9},
-    {"Omegaroundcyrillic", 0x047A},
-    {"Omegatitlocyrillic", 0x047C},
-    {"Omegatonos", 0x038F},
-    {"Omicron", 0x039F},
-    {"Omicrontonos", 0x038C},
-    {"Oneroman", 0x2160},
-    {"Oogonek", 0x01EA},
-    {"Oogonekmacron", 0x01EC},
-    {"Oopen", 0x0186},
-    {"Oslash", 0x00D8},
-    {"Oslashacute", 0x01FE},
-    {"Ostrokeacute", 0x01FE},
-    {"Otcyrillic", 0x047E},
-    {"Otilde", 0x00D5},
-    {"Otildeacute", 0x1E4C},
-    {"Otildedieresis", 0x1E4E},
-    {"P", 0x0050},
-    {"Pacute", 0x1E54},
-    {"Pcircle", 0x24C5},
-    {"Pdotaccent", 0x1E56},
-    {"Pecyrillic", 0x041F},
-    {"Peharmenian", 0x054A},
-    {"Pemiddlehookcyrillic", 0x04A6},
-    {"Phi", 0x03A6},
-    {"Phook", 0x01A4},
-    {"Pi", 0x03A0},
-    {"Piwrarmenian", 0x0553},
-    {"Psi", 0x03A8},
-    {"Psicyrillic", 0x0470},
-    {"Q", 0x0051},
-    {"Qcircle", 0x24C6},
-    {"R", 0x0052},
-    {"Raarmenian", 0x054C},
-    {"Racute", 0x0154},
-    {"Rcaron", 0x0158},
-    {"Rcedilla", 0x0156},
-    {"Rcircle", 0x24C7},
-    {"Rcommaaccent", 0x0156},
-    {"Rdblgrave", 0x0210},
-    {"Rdotaccent", 0x1E58},
-    {"Rdotbelow", 0x1E5A},
-    {"Rdotbelowmacron", 0x1E5C},
-    {"Reharmenian", 0x0550},
-    {"Rfraktur", 0x211C},
-    {"Rho", 0x03A1},
-    {"Rinvertedbreve", 0x0212},
-    {"Rlinebelow", 0x1E5E},
-    {"Rsmallinverted", 0x0281},
-    {"Rsmallinvertedsuperior", 0x02B6},
-    {"S", 0x0053},
-    {"SF010000", 0x250C},
-    {"SF020000", 0x2514},
-    {"SF030000", 0x2510},
-    {"SF040000", 0x2518},
-    {"SF050000", 0x253C},
-    {"SF060000", 0x252C},
-    {"SF070000", 0x2534},
-    {"SF080000", 0x251C},
-    {"SF090000", 0x2524},
-    {"SF100000", 0x2500},
-    {"SF110000", 0x2502},
-    {"SF190000", 0x2561},
-    {"SF200000", 0x2562},
-    {"SF210000", 0x2556},
-    {"SF220000", 0x2555},
-    {"SF230000", 0x2563},
-    {"SF240000", 0x2551},
-    {"SF250000", 0x2557},
-    {"SF260000", 0x255D},
-    {"SF270000", 0x255C},
-    {"SF280000", 0x255B},
-    {"SF360000", 0x255E},
-    {"SF370000", 0x255F},
-    {"SF380000", 0x255A},
-    {"SF390000", 0x2554},
-    {"SF400000", 0x2569},
-    {"SF410000", 0x2566},
-    {"SF420000", 0x2560},
-    {"SF430000", 0x2550},
-    {"SF440000", 0x256C},
-    {"SF450000", 0x2567},
-    {"SF460000", 0x2568},
-    {"SF470000", 0x2564},
-    {"SF480000", 0x2565},
-    {"SF490000", 0x2559},
-    {"SF500000", 0x2558},
-    {"SF510000", 0x2552},
-    {"SF520000", 0x2553},
-    {"SF530000", 0x256B},
-    {"SF540000", 0x256A},
-    {"Sacute", 0x015A},
-    {"Sacutedotaccent", 0x1E64},
-    {"Sampigreek", 0x03E0},
-    {"Scaron", 0x0160},
-    {"Scarondotaccent", 0x1E66},
-    {"Scedilla", 0x015E},
-    {"Schwa", 0x018F},
-    {"Schwacyrillic", 0x04D8},
-    {"Schwadieresiscyrillic", 0x04DA},
-    {"Scircle", 0x24C8},
-    {"Scircumflex", 0x015C},
-    {"Scommaaccent", 0x0218},
-    {"Sdotaccent", 0x1E60},
-    {"Sdotbelow", 0x1E62},
-    {"Sdotbelowdotaccent", 0x1E68},
-    {"Seharmenian", 0x054D},
-    {"Sevenroman", 0x2166},
-    {"Shaarmenian", 0x0547},
-    {"Shacyrillic", 0x0428},
-    {"Shchacyrillic", 0x0429},
-    {"Sheicoptic", 0x03E2},
-    {"Shhacyrillic", 0x04BA},
-    {"Shimacoptic", 0x03EC},
-    {"Sigma", 0x03A3},
-    {"Sixroman", 0x2165},
-    {"Softsigncyrillic", 0x042C},
-    {"Stigmagreek", 0x03DA},
-    {"T", 0x0054},
-    {"Tau", 0x03A4},
-    {"Tbar", 0x0166},
-    {"Tcaron", 0x0164},
-    {"Tcedilla", 0x0162},
-    {"Tcircle", 0x24C9},
-    {"Tcircumflexbelow", 0x1E70},
-    {"Tcommaaccent", 0x0162},
-    {"Tdotaccent", 0x1E6A},
-    {"Tdotbelow", 0x1E6C},
-    {"Tecyrillic", 0x0422},
-    {"Tedescendercyrillic", 0x04AC},
-    {"Tenroman", 0x2169},
-    {"Tetsecyrillic", 0x04B4},
-    {"Theta", 0x0398},
-    {"Thook", 0x01AC},
-    {"Thorn", 0x00DE},
-    {"Threeroman", 0x2162},
-    {"Tiwnarmenian", 0x054F},
-    {"Tlinebelow", 0x1E6E},
-    {"Toarmenian", 0x0539},
-    {"Tonefive", 0x01BC},
-    {"Tonesix", 0x0184},
-    {"Tonetwo", 0x01A7},
-    {"Tretroflexhook", 0x01AE},
-    {"Tsecyrillic", 0x0426},
-    {"Tshecyrillic", 0x040B},
-    {"Twelveroman", 0x216B},
-    {"Tworoman", 0x2161},
-    {"U", 0x0055},
-    {"Uacute", 0x00DA},
-    {"Ubreve", 0x016C},
-    {"Ucaron", 0x01D3},
-    {"Ucircle", 0x24CA},
-    {"Ucircumflex", 0x00DB},
-    {"Ucircumflexbelow", 0x1E76},
-    {"Ucyrillic", 0x0423},
-    {"Udblacute", 0x0170},
-    {"Udblgrave", 0x0214},
-    {"Udieresis", 0x00DC},
-    {"Udieresisacute", 0x01D7},
-    {"Udieresisbelow", 0x1E72},
-    {"Udieresiscaron", 0x01D9},
-    {"Udieresiscyrillic", 0x04F0},
-    {"Udieresisgrave", 0x01DB},
-    {"Udieresismacron", 0x01D5},
-    {"Udotbelow", 0x1EE4},
-    {"Ugrave", 0x00D9},
-    {"Uhookabove", 0x1EE6},
-    {"Uhorn", 0x01AF},
-    {"Uhornacute", 0x1EE8},
-    {"Uhorndotbelow", 0x1EF0},
-    {"Uhorngrave", 0x1EEA},
-    {"Uhornhookabove", 0x1EEC},
-    {"Uhorntilde", 0x1EEE},
-    {"Uhungarumlaut", 0x0170},
-    {"Uhungarumlautcyrillic", 0x04F2},
-    {"Uinvertedbreve", 0x0216},
-    {"Ukcyrillic", 0x0478},
-    {"Umacron", 0x016A},
-    {"Umacroncyrillic", 0x04EE},
-    {"Umacrondieresis", 0x1E7A},
-    {"Uogonek", 0x0172},
-    {"Upsilon", 0x03A5},
-    {"Upsilon1", 0x03D2},
-    {"Upsilonacutehooksymbolgreek", 0x03D3},
-    {"Upsilonafrican", 0x01B1},
-    {"Upsilondieresis", 0x03AB},
-    {"Upsilondieresishooksymbolgreek", 0x03D4},
-    {"Upsilonhooksymbol", 0x03D2},
-    {"Upsilontonos", 0x038E},
-    {"Uring", 0x016E},
-    {"Ushortcyrillic", 0x040E},
-    {"Ustraightcyrillic", 0x04AE},
-    {"Ustraightstrokecyrillic", 0x04B0},
-    {"Utilde", 0x0168},
-    {"Utildeacute", 0x1E78},
-    {"Utildebelow", 0x1E74},
-    {"V", 0x0056},
-    {"Vcircle", 0x24CB},
-    {"Vdotbelow", 0x1E7E},
-    {"Vecyrillic", 0x0412},
-    {"Vewarmenian", 0x054E},
-    {"Vhook", 0x01B2},
-    {"Voarmenian", 0x0548},
-    {"Vtilde", 0x1E7C},
-    {"W", 0x0057},
-    {"Wacute", 0x1E82},
-    {"Wcircle", 0x24CC},
-    {"Wcircumflex", 0x0174},
-    {"Wdieresis", 0x1E84},
-    {"Wdotaccent", 0x1E86},
-    {"Wdotbelow", 0x1E88},
-    {"Wgrave", 0x1E80},
-    {"X", 0x0058},
-    {"Xcircle", 0x24CD},
-    {"Xdieresis", 0x1E8C},
-    {"Xdotaccent", 0x1E8A},
-    {"Xeharmenian", 0x053D},
-    {"Xi", 0x039E},
-    {"Y", 0x0059},
-    {"Yacute", 0x00DD},
-    {"Yatcyrillic", 0x0462},
-    {"Ycircle", 0x24CE},
-    {"Ycircumflex", 0x0176},
-    {"Ydieresis", 0x0178},
-    {"Ydotaccent", 0x1E8E},
-    {"Ydotbelow", 0x1EF4},
-    {"Yericyrillic", 0x042B},
-    {"Yerudieresiscyrillic", 0x04F8},
-    {"Ygrave", 0x1EF2},
-    {"Yhook", 0x01B3},
-    {"Yhookabove", 0x1EF6},
-    {"Yiarmenian", 0x0545},
-    {"Yicyrillic", 0x0407},
-    {"Yiwnarmenian", 0x0552},
-    {"Ytilde", 0x1EF8},
-    {"Yusbigcyrillic", 0x046A},
-    {"Yusbigiotifiedcyrillic", 0x046C},
-    {"Yuslittlecyrillic", 0x0466},
-    {"Yuslittleiotifiedcyrillic", 0x0468},
-    {"Z", 0x005A},
-    {"Zaarmenian", 0x0536},
-    {"Zacute", 0x0179},
-    {"Zcaron", 0x017D},
-    {"Zcircle", 0x24CF},
-    {"Zcircumflex", 0x1E90},
-    {"Zdot", 0x017B},
-    {"Zdotaccent", 0x017B},
-    {"Zdotbelow", 0x1E92},
-    {"Zecyrillic", 0x0417},
-    {"Zedescendercyrillic", 0x0498},
-    {"Zedieresiscyrillic", 0x04DE},
-    {"Zeta", 0x0396},
-    {"Zhearmenian", 0x053A},
-    {"Zhebrevecyrillic", 0x04C1},
-    {"Zhecyrillic", 0x0416},
-    {"Zhedescendercyrillic", 0x0496},
-    {"Zhedieresiscyrillic", 0x04DC},
-    {"Zlinebelow", 0x1E94},
-    {"Zstroke", 0x01B5},
-    {"a", 0x0061},
-    {"aabengali", 0x0986},
-    {"aacute", 0x00E1},
-    {"aadeva", 0x0906},
-    {"aagujarati", 0x0A86},
-    {"aagurmukhi", 0x0A06},
-    {"aamatragurmukhi", 0x0A3E},
-    {"aavowelsignbengali", 0x09BE},
-    {"aavowelsigndeva", 0x093E},
-    {"aavowelsigngujarati", 0x0ABE},
-    {"abbreviationmarkarmenian", 0x055F},
-    {"abbreviationsigndeva", 0x0970},
-    {"abengali", 0x0985},
-    {"abreve", 0x0103},
-    {"abreveacute", 0x1EAF},
-    {"abrevecyrillic", 0x04D1},
-    {"abrevedotbelow", 0x1EB7},
-    {"abrevegrave", 0x1EB1},
-    {"abrevehookabove", 0x1EB3},
-    {"abrevetilde", 0x1EB5},
-    {"acaron", 0x01CE},
-    {"acircle", 0x24D0},
-    {"acircumflex", 0x00E2},
-    {"acircumflexacute", 0x1EA5},
-    {"acircumflexdotbelow", 0x1EAD},
-    {"acircumflexgrave", 0x1EA7},
-    {"acircumflexhookabove", 0x1EA9},
-    {"acircumflextilde", 0x1EAB},
-    {"acute", 0x00B4},
-    {"acutebelowcmb", 0x0317},
-    {"acutecmb", 0x0301},
-    {"acutecomb", 0x0301},
-    {"acutedeva", 0x0954},
-    {"acutelowmod", 0x02CF},
-    {"acutetonecmb", 0x0341},
-    {"acyrillic", 0x0430},
-    {"adblgrave", 0x0201},
-    {"addakgurmukhi", 0x0A71},
-    {"adeva", 0x0905},
-    {"adieresis", 0x00E4},
-    {"adieresiscyrillic", 0x04D3},
-    {"adieresismacron", 0x01DF},
-    {"adotbelow", 0x1EA1},
-    {"adotmacron", 0x01E1},
-    {"ae", 0x00E6},
-    {"aeacute", 0x01FD},
-    {"aemacron", 0x01E3},
-    {"afii00208", 0x2015},
-    {"afii08941", 0x20A4},
-    {"afii10017", 0x0410},
-    {"afii10018", 0x0411},
-    {"afii10019", 0x0412},
-    {"afii10020", 0x0413},
-    {"afii10021", 0x0414},
-    {"afii10022", 0x0415},
-    {"afii10023", 0x0401},
-    {"afii10024", 0x0416},
-    {"afii10025", 0x0417},
-    {"afii10026", 0x0418},
-    {"afii10027", 0x0419},
-    {"afii10028", 0x041A},
-    {"afii10029", 0x041B},
-    {"afii10030", 0x041C},
-    {"afii10031", 0x041D},
-    {"afii10032", 0x041E},
-    {"afii10033", 0x041F},
-    {"afii10034", 0x0420},
-    {"afii10035", 0x0421},
-    {"afii10036", 0x0422},
-    {"afii10037", 0x0423},
-    {"afii10038", 0x0424},
-    {"afii10039", 0x0425},
-    {"afii10040", 0x0426},
-    {"afii10041", 0x0427},
-    {"afii10042", 0x0428},
-    {"afii10043", 0x0429},
-    {"afii10044", 0x042A},
-    {"afii10045", 0x042B},
-    {"afii10046", 0x042C},
-    {"afii10047", 0x042D},
-    {"afii10048", 0x042E},
-    {"afii10049", 0x042F},
-    {"afii10050", 0x0490},
-    {"afii10051", 0x0402},
-    {"afii10052", 0x0403},
-    {"afii10053", 0x0404},
-    {"afii10054", 0x0405},
-    {"afii10055", 0x0406},
-    {"afii10056", 0x0407},
-    {"afii10057", 0x0408},
-    {"afii10058", 0x0409},
-    {"afii10059", 0x040A},
-    {"afii10060", 0x040B},
-    {"afii10061", 0x040C},
-    {"afii10062", 0x040E},
-    {"afii10065", 0x0430},
-    {"afii10066", 0x0431},
-    {"afii10067", 0x0432},
-    {"afii10068", 0x0433},
-    {"afii10069", 0x0434},
-    {"afii10070", 0x0435},
-    {"afii10071", 0x0451},
-    {"afii10072", 0x0436},
-    {"afii10073", 0x0437},
-    {"afii10074", 0x0438},
-    {"afii10075", 0x0439},
-    {"afii10076", 0x043A},
-    {"afii10077", 0x043B},
-    {"afii10078", 0x043C},
-    {"afii10079", 0x043D},
-    {"afii10080", 0x043E},
-    {"afii10081", 0x043F},
-    {"afii10082", 0x0440},
-    {"afii10083", 0x0441},
-    {"afii10084", 0x0442},
-    {"afii10085", 0x0443},
-    {"afii10086", 0x0444},
-    {"afii10087", 0x0445},
-    {"afii10088", 0x0446},
-    {"afii10089", 0x0447},
-    {"afii10090", 0x0448},
-    {"afii10091", 0x0449},
-    {"afii10092", 0x044A},
-    {"afii10093", 0x044B},
-    {"afii10094", 0x044C},
-    {"afii10095", 0x044D},
-    {"afii10096", 0x044E},
-    {"afii10097", 0x044F},
-    {"afii10098", 0x0491},
-    {"afii10099", 0x0452},
-    {"afii10100", 0x0453},
-    {"afii10101", 0x0454},
-    {"afii10102", 0x0455},
-    {"afii10103", 0x0456},
-    {"afii10104", 0x0457},
-    {"afii10105", 0x0458},
-    {"afii10106", 0x0459},
-    {"afii10107", 0x045A},
-    {"afii10108", 0x045B},
-    {"afii10109", 0x045C},
-    {"afii10110", 0x045E},
-    {"afii10145", 0x040F},
-    {"afii10146", 0x0462},
-    {"afii10147", 0x0472},
-    {"afii10148", 0x0474},
-    {"afii10193", 0x045F},
-    {"afii10194", 0x0463},
-    {"afii10195", 0x0473},
-    {"afii10196", 0x0475},
-    {"afii10846", 0x04D9},
-    {"afii299", 0x200E},
-    {"afii300", 0x200F},
-    {"afii301", 0x200D},
-    {"afii57381", 0x066A},
-    {"afii57388", 0x060C},
-    {"afii57392", 0x0660},
-    {"afii57393", 0x0661},
-    {"afii57394", 0x0662},
-    {"afii57395", 0x0663},
-    {"afii57396", 0x0664},
-    {"afii57397", 0x0665},
-    {"afii57398", 0x0666},
-    {"afii57399", 0x0667},
-    {"afii57400", 0x0668},
-    {"afii57401", 0x0669},
-    {"afii57403", 0x061B},
-    {"afii57407", 0x061F},
-    {"afii57409", 0x0621},
-    {"afii57410", 0x0622},
-    {"afii57411", 0x0623},
-    {"afii57412", 0x0624},
-    {"afii57413", 0x0625},
-    {"afii57414", 0x0626},
-    {"afii57415", 0x0627},
-    {"afii57416", 0x0628},
-    {"afii57417", 0x0629},
-    {"afii57418", 0x062A},
-    {"afii57419", 0x062B},
-    {"afii57420", 0x062C},
-    {"afii57421", 0x062D},
-    {"afii57422", 0x062E},
-    {"afii57423", 0x062F},
-    {"afii57424", 0x0630},
-    {"afii57425", 0x0631},
-    {"afii57426", 0x0632},
-    {"afii57427", 0x0633},
-    {"afii57428", 0x0634},
-    {"afii57429", 0x0635},
-    {"afii57430", 0x0636},
-    {"afii57431", 0x0637},
-    {"afii57432", 0x0638},
-    {"afii57433", 0x0639},
-    {"afii57434", 0x063A},
-    {"afii57440", 0x0640},
-    {"afii57441", 0x0641},
-    {"afii57442", 0x0642},
-    {"afii57443", 0x0643},
-    {"afii57444", 0x0644},
-    {"afii57445", 0x0645},
-    {"afii57446", 0x0646},
-    {"afii57448", 0x0648},
-    {"afii57449", 0x0649},
-    {"afii57450", 0x064A},
-    {"afii57451", 0x064B},
-    {"afii57452", 0x064C},
-    {"afii57453", 0x064D},
-    {"afii57454", 0x064E},
-    {"afii57455", 0x064F},
-    {"afii57456", 0x0650},
-    {"afii57457", 0x0651},
-    {"afii57458", 0x0652},
-    {"afii57470", 0x0647},
-    {"afii57505", 0x06A4},
-    {"afii57506", 0x067E},
-    {"afii57507", 0x0686},
-    {"afii57508", 0x0698},
-    {"afii57509", 0x06AF},
-    {"afii57511", 0x0679},
-    {"afii57512", 0x0688},
-    {"afii57513", 0x0691},
-    {"afii57514", 0x06BA},
-    {"afii57519", 0x06D2},
-    {"afii57534", 0x06D5},
-    {"afii57636", 0x20AA},
-    {"afii57645", 0x05BE},
-    {"afii57658", 0x05C3},
-    {"afii57664", 0x05D0},
-    {"afii57665", 0x05D1},
-    {"afii57666", 0x05D2},
-    {"afii57667", 0x05D3},
-    {"afii57668", 0x05D4},
-    {"afii57669", 0x05D5},
-    {"afii57670", 0x05D6},
-    {"afii57671", 0x05D7},
-    {"afii57672", 0x05D8},
-    {"afii57673", 0x05D9},
-    {"afii57674", 0x05DA},
-    {"afii57675", 0x05DB},
-    {"afii57676", 0x05DC},
-    {"afii57677", 0x05DD},
-    {"afii57678", 0x05DE},
-    {"afii57679", 0x05DF},
-    {"afii57680", 0x05E0},
-    {"afii57681", 0x05E1},
-    {"afii57682", 0x05E2},
-    {"afii57683", 0x05E3},
-    {"afii57684", 0x05E4},
-    {"afii57685", 0x05E5},
-    {"afii57686", 0x05E6},
-    {"afii57687", 0x05E7},
-    {"afii57688", 0x05E8},
-    {"afii57689", 0x05E9},
-    {"afii57690", 0x05EA},
-    {"afii57716", 0x05F0},
-    {"afii57717", 0x05F1},
-    {"afii57718", 0x05F2},
-    {"afii57793", 0x05B4},
-    {"afii57794", 0x05B5},
-    {"afii57795", 0x05B6},
-    {"afii57796", 0x05BB},
-    {"afii57797", 0x05B8},
-    {"afii57798", 0x05B7},
-    {"afii57799", 0x05B0},
-    {"afii57800", 0x05B2},
-    {"afii57801", 0x05B1},
-    {"afii57802", 0x05B3},
-    {"afii57803", 0x05C2},
-    {"afii57804", 0x05C1},
-    {"afii57806", 0x05B9},
-    {"afii57807", 0x05BC},
-    {"afii57839", 0x05BD},
-    {"afii57841", 0x05BF},
-    {"afii57842", 0x05C0},
-    {"afii57929", 0x02BC},
-    {"afii61248", 0x2105},
-    {"afii61289", 0x2113},
-    {"afii61352", 0x2116},
-    {"afii61573", 0x202C},
-    {"afii61574", 0x202D},
-    {"afii61575", 0x202E},
-    {"afii61664", 0x200C},
-    {"afii63167", 0x066D},
-    {"afii64937", 0x02BD},
-    {"agrave", 0x00E0},
-    {"agujarati", 0x0A85},
-    {"agurmukhi", 0x0A05},
-    {"ahookabove", 0x1EA3},
-    {"aibengali", 0x0990},
-    {"aideva", 0x0910},
-    {"aiecyrillic", 0x04D5},
-    {"aigujarati", 0x0A90},
-    {"aigurmukhi", 0x0A10},
-    {"aimatragurmukhi", 0x0A48},
-    {"ainarabic", 0x0639},
-    {"ainvertedbreve", 0x0203},
-    {"aivowelsignbengali", 0x09C8},
-    {"aivowelsigndeva", 0x0948},
-    {"aivowelsigngujarati", 0x0AC8},
-    {"alef", 0x05D0},
-    {"alefarabic", 0x0627},
-    {"alefhamzaabovearabic", 0x0623},
-    {"alefhamzabelowarabic", 0x0625},
-    {"alefhebrew", 0x05D0},
-    {"alefmaddaabovearabic", 0x0622},
-    {"alefmaksuraarabic", 0x0649},
-    {"aleph", 0x2135},
-    {"allequal", 0x224C},
-    {"alpha", 0x03B1},
-    {"alphatonos", 0x03AC},
-    {"amacron", 0x0101},
-    {"ampersand", 0x0026},
-    {"angkhankhuthai", 0x0E5A},
-    {"angle", 0x2220},
-    {"angleleft", 0x2329},
-    {"angleright", 0x232A},
-    {"angstrom", 0x212B},
-    {"anoteleia", 0x0387},
-    {"anudattadeva", 0x0952},
-    {"anusvarabengali", 0x0982},
-    {"anusvaradeva", 0x0902},
-    {"anusvaragujarati", 0x0A82},
-    {"aogonek", 0x0105},
-    {"aparen", 0x249C},
-    {"apostrophearmenian", 0x055A},
-    {"apostrophemod", 0x02BC},
-    {"approaches", 0x2250},
-    {"approxequal", 0x2248},
-    {"approxequalorimage", 0x2252},
-    {"approximatelyequal", 0x2245},
-    {"arc", 0x2312},
-    {"arighthalfring", 0x1E9A},
-    {"aring", 0x00E5},
-    {"aringacute", 0x01FB},
-    {"aringbelow", 0x1E01},
-    {"arrowboth", 0x2194},
-    {"arrowdashdown", 0x21E3},
-    {"arrowdashleft", 0x21E0},
-    {"arrowdashright", 0x21E2},
-    {"arrowdashup", 0x21E1},
-    {"arrowdblboth", 0x21D4},
-    {"arrowdbldown", 0x21D3},
-    {"arrowdblleft", 0x21D0},
-    {"arrowdblright", 0x21D2},
-    {"arrowdblup", 0x21D1},
-    {"arrowdown", 0x2193},
-    {"arrowdownleft", 0x2199},
-    {"arrowdownright", 0x2198},
-    {"arrowdownwhite", 0x21E9},
-    {"arrowheaddownmod", 0x02C5},
-    {"arrowheadleftmod", 0x02C2},
-    {"arrowheadrightmod", 0x02C3},
-    {"arrowheadupmod", 0x02C4},
-    {"arrowleft", 0x2190},
-    {"arrowleftdbl", 0x21D0},
-    {"arrowleftdblstroke", 0x21CD},
-    {"arrowleftoverright", 0x21C6},
-    {"arrowleftwhite", 0x21E6},
-    {"arrowright", 0x2192},
-    {"arrowrightdblstroke", 0x21CF},
-    {"arrowrightoverleft", 0x21C4},
-    {"arrowrightwhite", 0x21E8},
-    {"arrowtableft", 0x21E4},
-    {"arrowtabright", 0x21E5},
-    {"arrowup", 0x2191},
-    {"arrowupdn", 0x2195},
-    {"arrowupdnbse", 0x21A8},
-    {"arrowupdownbase", 0x21A8},
-    {"arrowupleft", 0x2196},
-    {"arrowupleftofdown", 0x21C5},
-    {"arrowupright", 0x2197},
-    {"arrowupwhite", 0x21E7},
-    {"asciicircum", 0x005E},
-    {"asciitilde", 0x007E},
-    {"ascript", 0x0251},
-    {"ascriptturned", 0x0252},
-    {"asterisk", 0x002A},
-    {"asteriskaltonearabic", 0x066D},
-    {"asteriskarabic", 0x066D},
-    {"asteriskmath", 0x2217},
-    {"asterism", 0x2042},
-    {"asymptoticallyequal", 0x2243},
-    {"at", 0x0040},
-    {"atilde", 0x00E3},
-    {"aturned", 0x0250},
-    {"aubengali", 0x0994},
-    {"audeva", 0x0914},
-    {"augujarati", 0x0A94},
-    {"augurmukhi", 0x0A14},
-    {"aulengthmarkbengali", 0x09D7},
-    {"aumatragurmukhi", 0x0A4C},
-    {"auvowelsignbengali", 0x09CC},
-    {"auvowelsigndeva", 0x094C},
-    {"auvowelsigngujarati", 0x0ACC},
-    {"avagrahadeva", 0x093D},
-    {"aybarmenian", 0x0561},
-    {"ayin", 0x05E2},
-    {"ayinhebrew", 0x05E2},
-    {"b", 0x0062},
-    {"babengali", 0x09AC},
-    {"backslash", 0x005C},
-    {"badeva", 0x092C},
-    {"bagujarati", 0x0AAC},
-    {"bagurmukhi", 0x0A2C},
-    {"bahtthai", 0x0E3F},
-    {"bar", 0x007C},
-    {"bcircle", 0x24D1},
-    {"bdotaccent", 0x1E03},
-    {"bdotbelow", 0x1E05},
-    {"beamedsixteenthnotes", 0x266C},
-    {"because", 0x2235},
-    {"becyrillic", 0x0431},
-    {"beharabic", 0x0628},
-    {"benarmenian", 0x0562},
-    {"bet", 0x05D1},
-    {"beta", 0x03B2},
-    {"betasymbolgreek", 0x03D0},
-    {"bethebrew", 0x05D1},
-    {"bhabengali", 0x09AD},
-    {"bhadeva", 0x092D},
-    {"bhagujarati", 0x0AAD},
-    {"bhagurmukhi", 0x0A2D},
-    {"bhook", 0x0253},
-    {"bilabialclick", 0x0298},
-    {"bindigurmukhi", 0x0A02},
-    {"blackcircle", 0x25CF},
-    {"blackdiamond", 0x25C6},
-    {"blackdownpointingtriangle", 0x25BC},
-    {"blackleftpointingpointer", 0x25C4},
-    {"blackleftpointingtriangle", 0x25C0},
-    {"blacklowerlefttriangle", 0x25E3},
-    {"blacklowerrighttriangle", 0x25E2},
-    {"blackrectangle", 0x25AC},
-    {"blackrightpointingpointer", 0x25BA},
-    {"blackrightpointingtriangle", 0x25B6},
-    {"blacksmallsquare", 0x25AA},
-    {"blacksmilingface", 0x263B},
-    {"blacksquare", 0x25A0},
-    {"blackstar", 0x2605},
-    {"blackupperlefttriangle", 0x25E4},
-    {"blackupperrighttriangle", 0x25E5},
-    {"blackuppointingsmalltriangle", 0x25B4},
-    {"blackuppointingtriangle", 0x25B2},
-    {"blank", 0x2423},
-    {"blinebelow", 0x1E07},
-    {"block", 0x2588},
-    {"bobaimaithai", 0x0E1A},
-    {"bparen", 0x249D},
-    {"braceleft", 0x007B},
-    {"braceright", 0x007D},
-    {"bracketleft", 0x005B},
-    {"bracketright", 0x005D},
-    {"breve", 0x02D8},
-    {"brevebelowcmb", 0x032E},
-    {"brevecmb", 0x0306},
-    {"breveinvertedbelowcmb", 0x032F},
-    {"breveinvertedcmb", 0x0311},
-    {"breveinverteddoublecmb", 0x0361},
-    {"bridgebelowcmb", 0x032A},
-    {"bridgeinvertedbelowcmb", 0x033A},
-    {"brokenbar", 0x00A6},
-    {"bstroke", 0x0180},
-    {"btopbar", 0x0183},
-    {"bullet", 0x2022},
-    {"bulletinverse", 0x25D8},
-    {"bulletoperator", 0x2219},
-    {"bullseye", 0x25CE},
-    {"c", 0x0063},
-    {"caarmenian", 0x056E},
-    {"cabengali", 0x099A},
-    {"cacute", 0x0107},
-    {"cadeva", 0x091A},
-    {"cagujarati", 0x0A9A},
-    {"cagurmukhi", 0x0A1A},
-    {"candrabindubengali", 0x0981},
-    {"candrabinducmb", 0x0310},
-    {"candrabindudeva", 0x0901},
-    {"candrabindugujarati", 0x0A81},
-    {"capslock", 0x21EA},
-    {"careof", 0x2105},
-    {"caron", 0x02C7},
-    {"caronbelowcmb", 0x032C},
-    {"caroncmb", 0x030C},
-    {"carriagereturn", 0x21B5},
-    {"ccaron", 0x010D},
-    {"ccedilla", 0x00E7},
-    {"ccedillaacute", 0x1E09},
-    {"ccircle", 0x24D2},
-    {"ccircumflex", 0x0109},
-    {"ccurl", 0x0255},
-    {"cdot", 0x010B},
-    {"cdotaccent", 0x010B},
-    {"cedilla", 0x00B8},
-    {"cedillacmb", 0x0327},
-    {"cent", 0x00A2},
-    {"centigrade", 0x2103},
-    {"chaarmenian", 0x0579},
-    {"chabengali", 0x099B},
-    {"chadeva", 0x091B},
-    {"chagujarati", 0x0A9B},
-    {"chagurmukhi", 0x0A1B},
-    {"cheabkhasiancyrillic", 0x04BD},
-    {"checyrillic", 0x0447},
-    {"chedescenderabkhasiancyrillic", 0x04BF},
-    {"chedescendercyrillic", 0x04B7},
-    {"chedieresiscyrillic", 0x04F5},
-    {"cheharmenian", 0x0573},
-    {"chekhakassiancyrillic", 0x04CC},
-    {"cheverticalstrokecyrillic", 0x04B9},
-    {"chi", 0x03C7},
-    {"chochangthai", 0x0E0A},
-    {"chochanthai", 0x0E08},
-    {"chochingthai", 0x0E09},
-    {"chochoethai", 0x0E0C},
-    {"chook", 0x0188},
-    {"circle", 0x25CB},
-    {"circlemultiply", 0x2297},
-    {"circleot", 0x2299},
-    {"circleplus", 0x2295},
-    {"circlewithlefthalfblack", 0x25D0},
-    {"circlewithrighthalfblack", 0x25D1},
-    {"circumflex", 0x02C6},
-    {"circumflexbelowcmb", 0x032D},
-    {"circumflexcmb", 0x0302},
-    {"clear", 0x2327},
-    {"clickalveolar", 0x01C2},
-    {"clickdental", 0x01C0},
-    {"clicklateral", 0x01C1},
-    {"clickretroflex", 0x01C3},
-    {"club", 0x2663},
-    {"clubsuitblack", 0x2663},
-    {"clubsuitwhite", 0x2667},
-    {"coarmenian", 0x0581},
-    {"colon", 0x003A},
-    {"colonmonetary", 0x20A1},
-    {"colonsign", 0x20A1},
-    {"colontriangularhalfmod", 0x02D1},
-    {"colontriangularmod", 0x02D0},
-    {"comma", 0x002C},
-    {"commaabovecmb", 0x0313},
-    {"commaaboverightcmb", 0x0315},
-    {"commaarabic", 0x060C},
-    {"commaarmenian", 0x055D},
-    {"commareversedabovecmb", 0x0314},
-    {"commareversedmod", 0x02BD},
-    {"commaturnedabovecmb", 0x0312},
-    {"commaturnedmod", 0x02BB},
-    {"compass", 0x263C},
-    {"congruent", 0x2245},
-    {"contourintegral", 0x222E},
-    {"control", 0x2303},
-    {"controlACK", 0x0006},
-    {"controlBEL", 0x0007},
-    {"controlBS", 0x0008},
-    {"controlCAN", 0x0018},
-    {"controlCR", 0x000D},
-    {"controlDC1", 0x0011},
-    {"controlDC2", 0x0012},
-    {"controlDC3", 0x0013},
-    {"controlDC4", 0x0014},
-    {"controlDEL", 0x007F},
-    {"controlDLE", 0x0010},
-    {"controlEM", 0x0019},
-    {"controlENQ", 0x0005},
-    {"controlEOT", 0x0004},
-    {"controlESC", 0x001B},
-    {"controlETB", 0x0017},
-    {"controlETX", 0x0003},
-    {"controlFF", 0x000C},
-    {"controlFS", 0x001C},
-    {"controlGS", 0x001D},
-    {"controlHT", 0x0009},
-    {"controlLF", 0x000A},
-    {"controlNAK", 0x0015},
-    {"controlRS", 0x001E},
-    {"controlSI", 0x000F},
-    {"controlSO", 0x000E},
-    {"controlSOT", 0x0002},
-    {"controlSTX", 0x0001},
-    {"controlSUB", 0x001A},
-    {"controlSYN", 0x0016},
-    {"controlUS", 0x001F},
-    {"controlVT", 0x000B},
-    {"copyright", 0x00A9},
-    {"cparen", 0x249E},
-    {"cruzeiro", 0x20A2},
-    {"cstretched", 0x0297},
-    {"curlyand", 0x22CF},
-    {"curlyor", 0x22CE},
-    {"currency", 0x00A4},
-    {"d", 0x0064},
-    {"daarmenian", 0x0564},
-    {"dabengali", 0x09A6},
-    {"dadarabic", 0x0636},
-    {"dadeva", 0x0926},
-    {"dagesh", 0x05BC},
-    {"dageshhebrew", 0x05BC},
-    {"dagger", 0x2020},
-    {"daggerdbl", 0x2021},
-    {"dagujarati", 0x0AA6},
-    {"dagurmukhi", 0x0A26},
-    {"dalarabic", 0x062F},
-    {"dalet", 0x05D3},
-    {"dalethebrew", 0x05D3},
-    {"dammaarabic", 0x064F},
-    {"dammalowarabic", 0x064F},
-    {"dammatanaltonearabic", 0x064C},
-    {"dammatanarabic", 0x064C},
-    {"danda", 0x0964},
-    {"dargahebrew", 0x05A7},
-    {"dargalefthebrew", 0x05A7},
-    {"dasiapneumatacyrilliccmb", 0x0485},
-    {"dblarchinvertedbelowcmb", 0x032B},
-    {"dblarrowleft", 0x21D4},
-    {"dblarrowright", 0x21D2},
-    {"dbldanda", 0x0965},
-    {"dblgravecmb", 0x030F},
-    {"dblintegral", 0x222C},
-    {"dbllowline", 0x2017},
-    {"dbllowlinecmb", 0x0333},
-    {"dbloverlinecmb", 0x033F},
-    {"dblprimemod", 0x02BA},
-    {"dblverticalbar", 0x2016},
-    {"dblverticallineabovecmb", 0x030E},
-    {"dcaron", 0x010F},
-    {"dcedilla", 0x1E11},
-    {"dcircle", 0x24D3},
-    {"dcircumflexbelow", 0x1E13},
-    {"dcroat", 0x0111},
-    {"ddabengali", 0x09A1},
-    {"ddadeva", 0x0921},
-    {"ddagujarati", 0x0AA1},
-    {"ddagurmukhi", 0x0A21},
-    {"ddalarabic", 0x0688},
-    {"dddhadeva", 0x095C},
-    {"ddhabengali", 0x09A2},
-    {"ddhadeva", 0x0922},
-    {"ddhagujarati", 0x0AA2},
-    {"ddhagurmukhi", 0x0A22},
-    {"ddotaccent", 0x1E0B},
-    {"ddotbelow", 0x1E0D},
-    {"decimalseparatorarabic", 0x066B},
-    {"decimalseparatorpersian", 0x066B},
-    {"decyrillic", 0x0434},
-    {"degree", 0x00B0},
-    {"dehihebrew", 0x05AD},
-    {"deicoptic", 0x03EF},
-    {"deleteleft", 0x232B},
-    {"deleteright", 0x2326},
-    {"delta", 0x03B4},
-    {"deltaturned", 0x018D},
-    {"denominatorminusonenumeratorbengali", 0x09F8},
-    {"dezh", 0x02A4},
-    {"dhabengali", 0x09A7},
-    {"dhadeva", 0x0927},
-    {"dhagujarati", 0x0AA7},
-    {"dhagurmukhi", 0x0A27},
-    {"dhook", 0x0257},
-    {"dialytikatonos", 0x0385},
-    {"dialytikatonoscmb", 0x0344},
-    {"diamond", 0x2666},
-    {"diamondsuitwhite", 0x2662},
-    {"dieresis", 0x00A8},
-    {"dieresisbelowcmb", 0x0324},
-    {"dieresiscmb", 0x0308},
-    {"dieresistonos", 0x0385},
-    {"divide", 0x00F7},
-    {"divides", 0x2223},
-    {"divisionslash", 0x2215},
-    {"djecyrillic", 0x0452},
-    {"dkshade", 0x2593},
-    {"dlinebelow", 0x1E0F},
-    {"dmacron", 0x0111},
-    {"dnblock", 0x2584},
-    {"dochadathai", 0x0E0E},
-    {"dodekthai", 0x0E14},
-    {"dollar", 0x0024},
-    {"dong", 0x20AB},
-    {"dotaccent", 0x02D9},
-    {"dotaccentcmb", 0x0307},
-    {"dotbelowcmb", 0x0323},
-    {"dotbelowcomb", 0x0323},
-    {"dotlessi", 0x0131},
-    {"dotlessjstrokehook", 0x0284},
-    {"dotmath", 0x22C5},
-    {"dottedcircle", 0x25CC},
-    {"downtackbelowcmb", 0x031E},
-    {"downtackmod", 0x02D5},
-    {"dparen", 0x249F},
-    {"dtail", 0x0256},
-    {"dtopbar", 0x018C},
-    {"dz", 0x01F3},
-    {"dzaltone", 0x02A3},
-    {"dzcaron", 0x01C6},
-    {"dzcurl", 0x02A5},
-    {"dzeabkhasiancyrillic", 0x04E1},
-    {"dzecyrillic", 0x0455},
-    {"dzhecyrillic", 0x045F},
-    {"e", 0x0065},
-    {"eacute", 0x00E9},
-    {"earth", 0x2641},
-    {"ebengali", 0x098F},
-    {"ebreve", 0x0115},
-    {"ecandradeva", 0x090D},
-    {"ecandragujarati", 0x0A8D},
-    {"ecandravowelsigndeva", 0x0945},
-    {"ecandravowelsigngujarati", 0x0AC5},
-    {"ecaron", 0x011B},
-    {"ecedillabreve", 0x1E1D},
-    {"echarmenian", 0x0565},
-    {"echyiwnarmenian", 0x0587},
-    {"ecircle", 0x24D4},
-    {"ecircumflex", 0x00EA},
-    {"ecircumflexacute", 0x1EBF},
-    {"ecircumflexbelow", 0x1E19},
-    {"ecircumflexdotbelow", 0x1EC7},
-    {"ecircumflexgrave", 0x1EC1},
-    {"ecircumflexhookabove", 0x1EC3},
-    {"ecircumflextilde", 0x1EC5},
-    {"ecyrillic", 0x0454},
-    {"edblgrave", 0x0205},
-    {"edeva", 0x090F},
-    {"edieresis", 0x00EB},
-    {"edot", 0x0117},
-    {"edotaccent", 0x0117},
-    {"edotbelow", 0x1EB9},
-    {"eegurmukhi", 0x0A0F},
-    {"eematragurmukhi", 0x0A47},
-    {"efcyrillic", 0x0444},
-    {"egrave", 0x00E8},
-    {"egujarati", 0x0A8F},
-    {"eharmenian", 0x0567},
-    {"ehookabove", 0x1EBB},
-    {"eight", 0x0038},
-    {"eightarabic", 0x0668},
-    {"eightbengali", 0x09EE},
-    {"eightcircle", 0x2467},
-    {"eightdeva", 0x096E},
-    {"eighteencircle", 0x2471},
-    {"eighteenparen", 0x2485},
-    {"eighteenperiod", 0x2499},
-    {"eightgujarati", 0x0AEE},
-    {"eightgurmukhi", 0x0A6E},
-    {"eighthackarabic", 0x0668},
-    {"eighthnotebeamed", 0x266B},
-    {"eightinferior", 0x2088},
-    {"eightparen", 0x247B},
-    {"eightperiod", 0x248F},
-    {"eightpersian", 0x06F8},
-    {"eightroman", 0x2177},
-    {"eightsuperior", 0x2078},
-    {"eightthai", 0x0E58},
-    {"einvertedbreve", 0x0207},
-    {"eiotifiedcyrillic", 0x0465},
-    {"ekonkargurmukhi", 0x0A74},
-    {"elcyrillic", 0x043B},
-    {"element", 0x2208},
-    {"elevencircle", 0x246A},
-    {"elevenparen", 0x247E},
-    {"elevenperiod", 0x2492},
-    {"elevenroman", 0x217A},
-    {"ellipsis", 0x2026},
-    {"ellipsisvertical", 0x22EE},
-    {"emacron", 0x0113},
-    {"emacronacute", 0x1E17},
-    {"emacrongrave", 0x1E15},
-    {"emcyrillic", 0x043C},
-    {"emdash", 0x2014},
-    {"emphasismarkarmenian", 0x055B},
-    {"emptyset", 0x2205},
-    {"encyrillic", 0x043D},
-    {"endash", 0x2013},
-    {"endescendercyrillic", 0x04A3},
-    {"eng", 0x014B},
-    {"enghecyrillic", 0x04A5},
-    {"enhookcyrillic", 0x04C8},
-    {"enspace", 0x2002},
-    {"eogonek", 0x0119},
-    {"eopen", 0x025B},
-    {"eopenclosed", 0x029A},
-    {"eopenreversed", 0x025C},
-    {"eopenreversedclosed", 0x025E},
-    {"eopenreversedhook", 0x025D},
-    {"eparen", 0x24A0},
-    {"epsilon", 0x03B5},
-    {"epsilontonos", 0x03AD},
-    {"equal", 0x003D},
-    {"equalsuperior", 0x207C},
-    {"equivalence", 0x2261},
-    {"ercyrillic", 0x0440},
-    {"ereversed", 0x0258},
-    {"ereversedcyrillic", 0x044D},
-    {"escyrillic", 0x0441},
-    {"esdescendercyrillic", 0x04AB},
-    {"esh", 0x0283},
-    {"eshcurl", 0x0286},
-    {"eshortdeva", 0x090E},
-    {"eshortvowelsigndeva", 0x0946},
-    {"eshreversedloop", 0x01AA},
-    {"eshsquatreversed", 0x0285},
-    {"estimated", 0x212E},
-    {"eta", 0x03B7},
-    {"etarmenian", 0x0568},
-    {"etatonos", 0x03AE},
-    {"eth", 0x00F0},
-    {"etilde", 0x1EBD},
-    {"etildebelow", 0x1E1B},
-    {"etnahtafoukhhebrew", 0x0591},
-    {"etnahtafoukhlefthebrew", 0x0591},
-    {"etnahtahebrew", 0x0591},
-    {"etnahtalefthebrew", 0x0591},
-    {"eturned", 0x01DD},
-    {"euro", 0x20AC},
-    {"evowelsignbengali", 0x09C7},
-    {"evowelsigndeva", 0x0947},
-    {"evowelsigngujarati", 0x0AC7},
-    {"exclam", 0x0021},
-    {"exclamarmenian", 0x055C},
-    {"exclamdbl", 0x203C},
-    {"exclamdown", 0x00A1},
-    {"existential", 0x2203},
-    {"ezh", 0x0292},
-    {"ezhcaron", 0x01EF},
-    {"ezhcurl", 0x0293},
-    {"ezhreversed", 0x01B9},
-    {"ezhtail", 0x01BA},
-    {"f", 0x0066},
-    {"fadeva", 0x095E},
-    {"fagurmukhi", 0x0A5E},
-    {"fahrenheit", 0x2109},
-    {"fathaarabic", 0x064E},
-    {"fathalowarabic", 0x064E},
-    {"fathatanarabic", 0x064B},
-    {"fcircle", 0x24D5},
-    {"fdotaccent", 0x1E1F},
-    {"feharabic", 0x0641},
-    {"feharmenian", 0x0586},
-    {"feicoptic", 0x03E5},
-    {"female", 0x2640},
-    {"fifteencircle", 0x246E},
-    {"fifteenparen", 0x2482},
-    {"fifteenperiod", 0x2496},
-    {"figuredash", 0x2012},
-    {"filledbox", 0x25A0},
-    {"filledrect", 0x25AC},
-    {"finalkaf", 0x05DA},
-    {"finalkafhebrew", 0x05DA},
-    {"finalmem", 0x05DD},
-    {"finalmemhebrew", 0x05DD},
-    {"finalnun", 0x05DF},
-    {"finalnunhebrew", 0x05DF},
-    {"finalpe", 0x05E3},
-    {"finalpehebrew", 0x05E3},
-    {"finaltsadi", 0x05E5},
-    {"finaltsadihebrew", 0x05E5},
-    {"firsttonechinese", 0x02C9},
-    {"fisheye", 0x25C9},
-    {"fitacyrillic", 0x0473},
-    {"five", 0x0035},
-    {"fivearabic", 0x0665},
-    {"fivebengali", 0x09EB},
-    {"fivecircle", 0x2464},
-    {"fivedeva", 0x096B},
-    {"fiveeighths", 0x215D},
-    {"fivegujarati", 0x0AEB},
-    {"fivegurmukhi", 0x0A6B},
-    {"fivehackarabic", 0x0665},
-    {"fiveinferior", 0x2085},
-    {"fiveparen", 0x2478},
-    {"fiveperiod", 0x248C},
-    {"fivepersian", 0x06F5},
-    {"fiveroman", 0x2174},
-    {"fivesuperior", 0x2075},
-    {"fivethai", 0x0E55},
-    {"florin", 0x0192},
-    {"fofanthai", 0x0E1F},
-    {"fofathai", 0x0E1D},
-    {"fongmanthai", 0x0E4F},
-    {"forall", 0x2200},
-    {"four", 0x0034},
-    {"fourarabic", 0x0664},
-    {"fourbengali", 0x09EA},
-    {"fourcircle", 0x2463},
-    {"fourdeva", 0x096A},
-    {"fourgujarati", 0x0AEA},
-    {"fourgurmukhi", 0x0A6A},
-    {"fourhackarabic", 0x0664},
-    {"fourinferior", 0x2084},
-    {"fournumeratorbengali", 0x09F7},
-    {"fourparen", 0x2477},
-    {"fourperiod", 0x248B},
-    {"fourpersian", 0x06F4},
-    {"fourroman", 0x2173},
-    {"foursuperior", 0x2074},
-    {"fourteencircle", 0x246D},
-    {"fourteenparen", 0x2481},
-    {"fourteenperiod", 0x2495},
-    {"fourthai", 0x0E54},
-    {"fourthtonechinese", 0x02CB},
-    {"fparen", 0x24A1},
-    {"fraction", 0x2044},
-    {"franc", 0x20A3},
-    {"g", 0x0067},
-    {"gabengali", 0x0997},
-    {"gacute", 0x01F5},
-    {"gadeva", 0x0917},
-    {"gafarabic", 0x06AF},
-    {"gagujarati", 0x0A97},
-    {"gagurmukhi", 0x0A17},
-    {"gamma", 0x03B3},
-    {"gammalatinsmall", 0x0263},
-    {"gammasuperior", 0x02E0},
-    {"gangiacoptic", 0x03EB},
-    {"gbreve", 0x011F},
-    {"gcaron", 0x01E7},
-    {"gcedilla", 0x0123},
-    {"gcircle", 0x24D6},
-    {"gcircumflex", 0x011D},
-    {"gcommaaccent", 0x0123},
-    {"gdot", 0x0121},
-    {"gdotaccent", 0x0121},
-    {"gecyrillic", 0x0433},
-    {"geometricallyequal", 0x2251},
-    {"gereshaccenthebrew", 0x059C},
-    {"gereshhebrew", 0x05F3},
-    {"gereshmuqdamhebrew", 0x059D},
-    {"germandbls", 0x00DF},
-    {"gershayimaccenthebrew", 0x059E},
-    {"gershayimhebrew", 0x05F4},
-    {"ghabengali", 0x0998},
-    {"ghadarmenian", 0x0572},
-    {"ghadeva", 0x0918},
-    {"ghagujarati", 0x0A98},
-    {"ghagurmukhi", 0x0A18},
-    {"ghainarabic", 0x063A},
-    {"ghemiddlehookcyrillic", 0x0495},
-    {"ghestrokecyrillic", 0x0493},
-    {"gheupturncyrillic", 0x0491},
-    {"ghhadeva", 0x095A},
-    {"ghhagurmukhi", 0x0A5A},
-    {"ghook", 0x0260},
-    {"gimarmenian", 0x0563},
-    {"gimel", 0x05D2},
-    {"gimelhebrew", 0x05D2},
-    {"gjecyrillic", 0x0453},
-    {"glottalinvertedstroke", 0x01BE},
-    {"glottalstop", 0x0294},
-    {"glottalstopinverted", 0x0296},
-    {"glottalstopmod", 0x02C0},
-    {"glottalstopreversed", 0x0295},
-    {"glottalstopreversedmod", 0x02C1},
-    {"glottalstopreversedsuperior", 0x02E4},
-    {"glottalstopstroke", 0x02A1},
-    {"glottalstopstrokereversed", 0x02A2},
-    {"gmacron", 0x1E21},
-    {"gparen", 0x24A2},
-    {"gradient", 0x2207},
-    {"grave", 0x0060},
-    {"gravebelowcmb", 0x0316},
-    {"gravecmb", 0x0300},
-    {"gravecomb", 0x0300},
-    {"gravedeva", 0x0953},
-    {"gravelowmod", 0x02CE},
-    {"gravetonecmb", 0x0340},
-    {"greater", 0x003E},
-    {"greaterequal", 0x2265},
-    {"greaterequalorless", 0x22DB},
-    {"greaterorequivalent", 0x2273},
-    {"greaterorless", 0x2277},
-    {"greateroverequal", 0x2267},
-    {"gscript", 0x0261},
-    {"gstroke", 0x01E5},
-    {"guillemotleft", 0x00AB},
-    {"guillemotright", 0x00BB},
-    {"guilsinglleft", 0x2039},
-    {"guilsinglright", 0x203A},
-    {"h", 0x0068},
-    {"haabkhasiancyrillic", 0x04A9},
-    {"haaltonearabic", 0x06C1},
-    {"habengali", 0x09B9},
-    {"hadescendercyrillic", 0x04B3},
-    {"hadeva", 0x0939},
-    {"hagujarati", 0x0AB9},
-    {"hagurmukhi", 0x0A39},
-    {"haharabic", 0x062D},
-    {"halantgurmukhi", 0x0A4D},
-    {"hamzaarabic", 0x0621},
-    {"hamzalowarabic", 0x0621},
-    {"hardsigncyrillic", 0x044A},
-    {"harpoonleftbarbup", 0x21BC},
-    {"harpoonrightbarbup", 0x21C0},
-    {"hatafpatah", 0x05B2},
-    {"hatafpatah16", 0x05B2},
-    {"hatafpatah23", 0x05B2},
-    {"hatafpatah2f", 0x05B2},
-    {"hatafpatahhebrew", 0x05B2},
-    {"hatafpatahnarrowhebrew", 0x05B2},
-    {"hatafpatahquarterhebrew", 0x05B2},
-    {"hatafpatahwidehebrew", 0x05B2},
-    {"hatafqamats", 0x05B3},
-    {"hatafqamats1b", 0x05B3},
-    {"hatafqamats28", 0x05B3},
-    {"hatafqamats34", 0x05B3},
-    {"hatafqamatshebrew", 0x05B3},
-    {"hatafqamatsnarrowhebrew", 0x05B3},
-    {"hatafqamatsquarterhebrew", 0x05B3},
-    {"hatafqamatswidehebrew", 0x05B3},
-    {"hatafsegol", 0x05B1},
-    {"hatafsegol17", 0x05B1},
-    {"hatafsegol24", 0x05B1},
-    {"hatafsegol30", 0x05B1},
-    {"hatafsegolhebrew", 0x05B1},
-    {"hatafsegolnarrowhebrew", 0x05B1},
-    {"hatafsegolquarterhebrew", 0x05B1},
-    {"hatafsegolwidehebrew", 0x05B1},
-    {"hbar", 0x0127},
-    {"hbrevebelow", 0x1E2B},
-    {"hcedilla", 0x1E29},
-    {"hcircle", 0x24D7},
-    {"hcircumflex", 0x0125},
-    {"hdieresis", 0x1E27},
-    {"hdotaccent", 0x1E23},
-    {"hdotbelow", 0x1E25},
-    {"he", 0x05D4},
-    {"heart", 0x2665},
-    {"heartsuitblack", 0x2665},
-    {"heartsuitwhite", 0x2661},
-    {"hehaltonearabic", 0x06C1},
-    {"heharabic", 0x0647},
-    {"hehebrew", 0x05D4},
-    {"henghook", 0x0267},
-    {"het", 0x05D7},
-    {"hethebrew", 0x05D7},
-    {"hhook", 0x0266},
-    {"hhooksuperior", 0x02B1},
-    {"hiriq", 0x05B4},
-    {"hiriq14", 0x05B4},
-    {"hiriq21", 0x05B4},
-    {"hiriq2d", 0x05B4},
-    {"hiriqhebrew", 0x05B4},
-    {"hiriqnarrowhebrew", 0x05B4},
-    {"hiriqquarterhebrew", 0x05B4},
-    {"hiriqwidehebrew", 0x05B4},
-    {"hlinebelow", 0x1E96},
-    {"hoarmenian", 0x0570},
-    {"hohipthai", 0x0E2B},
-    {"holam", 0x05B9},
-    {"holam19", 0x05B9},
-    {"holam26", 0x05B9},
-    {"holam32", 0x05B9},
-    {"holamhebrew", 0x05B9},
-    {"holamnarrowhebrew", 0x05B9},
-    {"holamquarterhebrew", 0x05B9},
-    {"holamwidehebrew", 0x05B9},
-    {"honokhukthai", 0x0E2E},
-    {"hookabovecomb", 0x0309},
-    {"hookcmb", 0x0309},
-    {"hookpalatalizedbelowcmb", 0x0321},
-    {"hookretroflexbelowcmb", 0x0322},
-    {"horicoptic", 0x03E9},
-    {"horizontalbar", 0x2015},
-    {"horncmb", 0x031B},
-    {"hotsprings", 0x2668},
-    {"house", 0x2302},
-    {"hparen", 0x24A3},
-    {"hsuperior", 0x02B0},
-    {"hturned", 0x0265},
-    {"hungarumlaut", 0x02DD},
-    {"hungarumlautcmb", 0x030B},
-    {"hv", 0x0195},
-    {"hyphen", 0x002D},
-    {"hyphentwo", 0x2010},
-    {"i", 0x0069},
-    {"iacute", 0x00ED},
-    {"iacyrillic", 0x044F},
-    {"ibengali", 0x0987},
-    {"ibreve", 0x012D},
-    {"icaron", 0x01D0},
-    {"icircle", 0x24D8},
-    {"icircumflex", 0x00EE},
-    {"icyrillic", 0x0456},
-    {"idblgrave", 0x0209},
-    {"ideva", 0x0907},
-    {"idieresis", 0x00EF},
-    {"idieresisacute", 0x1E2F},
-    {"idieresiscyrillic", 0x04E5},
-    {"idotbelow", 0x1ECB},
-    {"iebrevecyrillic", 0x04D7},
-    {"iecyrillic", 0x0435},
-    {"igrave", 0x00EC},
-    {"igujarati", 0x0A87},
-    {"igurmukhi", 0x0A07},
-    {"ihookabove", 0x1EC9},
-    {"iibengali", 0x0988},
-    {"iicyrillic", 0x0438},
-    {"iideva", 0x0908},
-    {"iigujarati", 0x0A88},
-    {"iigurmukhi", 0x0A08},
-    {"iimatragurmukhi", 0x0A40},
-    {"iinvertedbreve", 0x020B},
-    {"iishortcyrillic", 0x0439},
-    {"iivowelsignbengali", 0x09C0},
-    {"iivowelsigndeva", 0x0940},
-    {"iivowelsigngujarati", 0x0AC0},
-    {"ij", 0x0133},
-    {"ilde", 0x02DC},
-    {"iluyhebrew", 0x05AC},
-    {"imacron", 0x012B},
-    {"imacroncyrillic", 0x04E3},
-    {"imageorapproximatelyequal", 0x2253},
-    {"imatragurmukhi", 0x0A3F},
-    {"increment", 0x2206},
-    {"infinity", 0x221E},
-    {"iniarmenian", 0x056B},
-    {"integral", 0x222B},
-    {"integralbottom", 0x2321},
-    {"integralbt", 0x2321},
-    {"integraltop", 0x2320},
-    {"integraltp", 0x2320},
-    {"intersection", 0x2229},
-    {"invbullet", 0x25D8},
-    {"invcircle", 0x25D9},
-    {"invsmileface", 0x263B},
-    {"iocyrillic", 0x0451},
-    {"iogonek", 0x012F},
-    {"iota", 0x03B9},
-    {"iotadieresis", 0x03CA},
-    {"iotadieresistonos", 0x0390},
-    {"iotalatin", 0x0269},
-    {"iotatonos", 0x03AF},
-    {"iparen", 0x24A4},
-    {"irigurmukhi", 0x0A72},
-    {"issharbengali", 0x09FA},
-    {"istroke", 0x0268},
-    {"itilde", 0x0129},
-    {"itildebelow", 0x1E2D},
-    {"iucyrillic", 0x044E},
-    {"ivowelsignbengali", 0x09BF},
-    {"ivowelsigndeva", 0x093F},
-    {"ivowelsigngujarati", 0x0ABF},
-    {"izhitsacyrillic", 0x0475},
-    {"izhitsadblgravecyrillic", 0x0477},
-    {"j", 0x006A},
-    {"jaarmenian", 0x0571},
-    {"jabengali", 0x099C},
-    {"jadeva", 0x091C},
-    {"jagujarati", 0x0A9C},
-    {"jagurmukhi", 0x0A1C},
-    {"jcaron", 0x01F0},
-    {"jcircle", 0x24D9},
-    {"jcircumflex", 0x0135},
-    {"jcrossedtail", 0x029D},
-    {"jdotlessstroke", 0x025F},
-    {"jecyrillic", 0x0458},
-    {"jeemarabic", 0x062C},
-    {"jeharabic", 0x0698},
-    {"jhabengali", 0x099D},
-    {"jhadeva", 0x091D},
-    {"jhagujarati", 0x0A9D},
-    {"jhagurmukhi", 0x0A1D},
-    {"jheharmenian", 0x057B},
-    {"jparen", 0x24A5},
-    {"jsuperior", 0x02B2},
-    {"k", 0x006B},
-    {"kabashkircyrillic", 0x04A1},
-    {"kabengali", 0x0995},
-    {"kacute", 0x1E31},
-    {"kacyrillic", 0x043A},
-    {"kadescendercyrillic", 0x049B},
-    {"kadeva", 0x0915},
-    {"kaf", 0x05DB},
-    {"kafarabic", 0x0643},
-    {"kafhebrew", 0x05DB},
-    {"kagujarati", 0x0A95},
-    {"kagurmukhi", 0x0A15},
-    {"kahookcyrillic", 0x04C4},
-    {"kappa", 0x03BA},
-    {"kappasymbolgreek", 0x03F0},
-    {"kashidaautoarabic", 0x0640},
-    {"kashidaautonosidebearingarabic", 0x0640},
-    {"kasraarabic", 0x0650},
-    {"kasratanarabic", 0x064D},
-    {"kastrokecyrillic", 0x049F},
-    {"kaverticalstrokecyrillic", 0x049D},
-    {"kcaron", 0x01E9},
-    {"kcedilla", 0x0137},
-    {"kcircle", 0x24DA},
-    {"kcommaaccent", 0x0137},
-    {"kdotbelow", 0x1E33},
-    {"keharmenian", 0x0584},
-    {"kenarmenian", 0x056F},
-    {"kgreenlandic", 0x0138},
-    {"khabengali", 0x0996},
-    {"khacyrillic", 0x0445},
-    {"khadeva", 0x0916},
-    {"khagujarati", 0x0A96},
-    {"khagurmukhi", 0x0A16},
-    {"khaharabic", 0x062E},
-    {"kheicoptic", 0x03E7},
-    {"khhadeva", 0x0959},
-    {"khhagurmukhi", 0x0A59},
-    {"khokhaithai", 0x0E02},
-    {"khokhonthai", 0x0E05},
-    {"khokhuatthai", 0x0E03},
-    {"khokhwaithai", 0x0E04},
-    {"khomutthai", 0x0E5B},
-    {"khook", 0x0199},
-    {"khorakhangthai", 0x0E06},
-    {"kjecyrillic", 0x045C},
-    {"klinebelow", 0x1E35},
-    {"kokaithai", 0x0E01},
-    {"koppacyrillic", 0x0481},
-    {"koroniscmb", 0x0343},
-    {"kparen", 0x24A6},
-    {"ksicyrillic", 0x046F},
-    {"kturned", 0x029E},
-    {"l", 0x006C},
-    {"labengali", 0x09B2},
-    {"lacute", 0x013A},
-    {"ladeva", 0x0932},
-    {"lagujarati", 0x0AB2},
-    {"lagurmukhi", 0x0A32},
-    {"lakkhangyaothai", 0x0E45},
-    {"lamarabic", 0x0644},
-    {"lambda", 0x03BB},
-    {"lambdastroke", 0x019B},
-    {"lamed", 0x05DC},
-    {"lamedhebrew", 0x05DC},
-    {"largecircle", 0x25EF},
-    {"lbar", 0x019A},
-    {"lbelt", 0x026C},
-    {"lcaron", 0x013E},
-    {"lcedilla", 0x013C},
-    {"lcircle", 0x24DB},
-    {"lcircumflexbelow", 0x1E3D},
-    {"lcommaaccent", 0x013C},
-    {"ldot", 0x0140},
-    {"ldotaccent", 0x0140},
-    {"ldotbelow", 0x1E37},
-    {"ldotbelowmacron", 0x1E39},
-    {"leftangleabovecmb", 0x031A},
-    {"lefttackbelowcmb", 0x0318},
-    {"less", 0x003C},
-    {"lessequal", 0x2264},
-    {"lessequalorgreater", 0x22DA},
-    {"lessorequivalent", 0x2272},
-    {"lessorgreater", 0x2276},
-    {"lessoverequal", 0x2266},
-    {"lezh", 0x026E},
-    {"lfblock", 0x258C},
-    {"lhookretroflex", 0x026D},
-    {"lira", 0x20A4},
-    {"liwnarmenian", 0x056C},
-    {"lj", 0x01C9},
-    {"ljecyrillic", 0x0459},
-    {"lladeva", 0x0933},
-    {"llagujarati", 0x0AB3},
-    {"llinebelow", 0x1E3B},
-    {"llladeva", 0x0934},
-    {"llvocalicbengali", 0x09E1},
-    {"llvocalicdeva", 0x0961},
-    {"llvocalicvowelsignbengali", 0x09E3},
-    {"llvocalicvowelsigndeva", 0x0963},
-    {"lmiddletilde", 0x026B},
-    {"lochulathai", 0x0E2C},
-    {"logicaland", 0x2227},
-    {"logicalnot", 0x00AC},
-    {"logicalnotreversed", 0x2310},
-    {"logicalor", 0x2228},
-    {"lolingthai", 0x0E25},
-    {"longs", 0x017F},
-    {"lowlinecmb", 0x0332},
-    {"lozenge", 0x25CA},
-    {"lparen", 0x24A7},
-    {"lslash", 0x0142},
-    {"lsquare", 0x2113},
-    {"ltshade", 0x2591},
-    {"luthai", 0x0E26},
-    {"lvocalicbengali", 0x098C},
-    {"lvocalicdeva", 0x090C},
-    {"lvocalicvowelsignbengali", 0x09E2},
-    {"lvocalicvowelsigndeva", 0x0962},
-    {"m", 0x006D},
-    {"mabengali", 0x09AE},
-    {"macron", 0x00AF},
-    {"macronbelowcmb", 0x0331},
-    {"macroncmb", 0x0304},
-    {"macronlowmod", 0x02CD},
-    {"macute", 0x1E3F},
-    {"madeva", 0x092E},
-    {"magujarati", 0x0AAE},
-    {"magurmukhi", 0x0A2E},
-    {"mahapakhhebrew", 0x05A4},
-    {"mahapakhlefthebrew", 0x05A4},
-    {"maichattawathai", 0x0E4B},
-    {"maiekthai", 0x0E48},
-    {"maihanakatthai", 0x0E31},
-    {"maitaikhuthai", 0x0E47},
-    {"maithothai", 0x0E49},
-    {"maitrithai", 0x0E4A},
-    {"maiyamokthai", 0x0E46},
-    {"male", 0x2642},
-    {"maqafhebrew", 0x05BE},
-    {"mars", 0x2642},
-    {"masoracirclehebrew", 0x05AF},
-    {"mcircle", 0x24DC},
-    {"mdotaccent", 0x1E41},
-    {"mdotbelow", 0x1E43},
-    {"meemarabic", 0x0645},
-    {"mem", 0x05DE},
-    {"memhebrew", 0x05DE},
-    {"menarmenian", 0x0574},
-    {"merkhahebrew", 0x05A5},
-    {"merkhakefulahebrew", 0x05A6},
-    {"merkhakefulalefthebrew", 0x05A6},
-    {"merkhalefthebrew", 0x05A5},
-    {"mhook", 0x0271},
-    {"middot", 0x00B7},
-    {"minus", 0x2212},
-    {"minusbelowcmb", 0x0320},
-    {"minuscircle", 0x2296},
-    {"minusmod", 0x02D7},
-    {"minusplus", 0x2213},
-    {"minute", 0x2032},
-    {"mlonglegturned", 0x0270},
-    {"momathai", 0x0E21},
-    {"mparen", 0x24A8},
-    {"mturned", 0x026F},
-    {"mu", 0x00B5},
-    {"mu1", 0x00B5},
-    {"muchgreater", 0x226B},
-    {"muchless", 0x226A},
-    {"mugreek", 0x03BC},
-    {"multiply", 0x00D7},
-    {"munahhebrew", 0x05A3},
-    {"munahlefthebrew", 0x05A3},
-    {"musicalnote", 0x266A},
-    {"musicalnotedbl", 0x266B},
-    {"musicflatsign", 0x266D},
-    {"musicsharpsign", 0x266F},
-    {"n", 0x006E},
-    {"nabengali", 0x09A8},
-    {"nabla", 0x2207},
-    {"nacute", 0x0144},
-    {"nadeva", 0x0928},
-    {"nagujarati", 0x0AA8},
-    {"nagurmukhi", 0x0A28},
-    {"napostrophe", 0x0149},
-    {"nbspace", 0x00A0},
-    {"ncaron", 0x0148},
-    {"ncedilla", 0x0146},
-    {"ncircle", 0x24DD},
-    {"ncircumflexbelow", 0x1E4B},
-    {"ncommaaccent", 0x0146},
-    {"ndotaccent", 0x1E45},
-    {"ndotbelow", 0x1E47},
-    {"newsheqelsign", 0x20AA},
-    {"ngabengali", 0x0999},
-    {"ngadeva", 0x0919},
-    {"ngagujarati", 0x0A99},
-    {"ngagurmukhi", 0x0A19},
-    {"ngonguthai", 0x0E07},
-    {"nhookleft", 0x0272},
-    {"nhookretroflex", 0x0273},
-    {"nikhahitthai", 0x0E4D},
-    {"nine", 0x0039},
-    {"ninearabic", 0x0669},
-    {"ninebengali", 0x09EF},
-    {"ninecircle", 0x2468},
-    {"ninedeva", 0x096F},
-    {"ninegujarati", 0x0AEF},
-    {"ninegurmukhi", 0x0A6F},
-    {"ninehackarabic", 0x0669},
-    {"nineinferior", 0x2089},
-    {"nineparen", 0x247C},
-    {"nineperiod", 0x2490},
-    {"ninepersian", 0x06F9},
-    {"nineroman", 0x2178},
-    {"ninesuperior", 0x2079},
-    {"nineteencircle", 0x2472},
-    {"nineteenparen", 0x2486},
-    {"nineteenperiod", 0x249A},
-    {"ninethai", 0x0E59},
-    {"nj", 0x01CC},
-    {"njecyrillic", 0x045A},
-    {"nlegrightlong", 0x019E},
-    {"nlinebelow", 0x1E49},
-    {"nnabengali", 0x09A3},
-    {"nnadeva", 0x0923},
-    {"nnagujarati", 0x0AA3},
-    {"nnagurmukhi", 0x0A23},
-    {"nnnadeva", 0x0929},
-    {"nonbreakingspace", 0x00A0},
-    {"nonenthai", 0x0E13},
-    {"nonuthai", 0x0E19},
-    {"noonarabic", 0x0646},
-    {"noonghunnaarabic", 0x06BA},
-    {"notcontains", 0x220C},
-    {"notelement", 0x2209},
-    {"notelementof", 0x2209},
-    {"notequal", 0x2260},
-    {"notgreater", 0x226F},
-    {"notgreaternorequal", 0x2271},
-    {"notgreaternorless", 0x2279},
-    {"notidentical", 0x2262},
-    {"notless", 0x226E},
-    {"notlessnorequal", 0x2270},
-    {"notparallel", 0x2226},
-    {"notprecedes", 0x2280},
-    {"notsubset", 0x2284},
-    {"notsucceeds", 0x2281},
-    {"notsuperset", 0x2285},
-    {"nowarmenian", 0x0576},
-    {"nparen", 0x24A9},
-    {"nsuperior", 0x207F},
-    {"ntilde", 0x00F1},
-    {"nu", 0x03BD},
-    {"nuktabengali", 0x09BC},
-    {"nuktadeva", 0x093C},
-    {"nuktagujarati", 0x0ABC},
-    {"nuktagurmukhi", 0x0A3C},
-    {"numbersign", 0x0023},
-    {"numeralsigngreek", 0x0374},
-    {"numeralsignlowergreek", 0x0375},
-    {"numero", 0x2116},
-    {"nun", 0x05E0},
-    {"nunhebrew", 0x05E0},
-    {"nyabengali", 0x099E},
-    {"nyadeva", 0x091E},
-    {"nyagujarati", 0x0A9E},
-    {"nyagurmukhi", 0x0A1E},
-    {"o", 0x006F},
-    {"oacute", 0x00F3},
-    {"oangthai", 0x0E2D},
-    {"obarred", 0x0275},
-    {"obarredcyrillic", 0x04E9},
-    {"obarreddieresiscyrillic", 0x04EB},
-    {"obengali", 0x0993},
-    {"obreve", 0x014F},
-    {"ocandradeva", 0x0911},
-    {"ocandragujarati", 0x0A91},
-    {"ocandravowelsigndeva", 0x0949},
-    {"ocandravowelsigngujarati", 0x0AC9},
-    {"ocaron", 0x01D2},
-    {"ocircle", 0x24DE},
-    {"ocircumflex", 0x00F4},
-    {"ocircumflexacute", 0x1ED1},
-    {"ocircumflexdotbelow", 0x1ED9},
-    {"ocircumflexgrave", 0x1ED3},
-    {"ocircumflexhookabove", 0x1ED5},
-    {"ocircumflextilde", 0x1ED7},
-    {"ocyrillic", 0x043E},
-    {"odblacute", 0x0151},
-    {"odblgrave", 0x020D},
-    {"odeva", 0x0913},
-    {"odieresis", 0x00F6},
-    {"odieresiscyrillic", 0x04E7},
-    {"odotbelow", 0x1ECD},
-    {"oe", 0x0153},
-    {"ogonek", 0x02DB},
-    {"ogonekcmb", 0x0328},
-    {"ograve", 0x00F2},
-    {"ogujarati", 0x0A93},
-    {"oharmenian", 0x0585},
-    {"ohookabove", 0x1ECF},
-    {"ohorn", 0x01A1},
-    {"ohornacute", 0x1EDB},
-    {"ohorndotbelow", 0x1EE3},
-    {"ohorngrave", 0x1EDD},
-    {"ohornhookabove", 0x1EDF},
-    {"ohorntilde", 0x1EE1},
-    {"ohungarumlaut", 0x0151},
-    {"oi", 0x01A3},
-    {"oinvertedbreve", 0x020F},
-    {"olehebrew", 0x05AB},
-    {"omacron", 0x014D},
-    {"omacronacute", 0x1E53},
-    {"omacrongrave", 0x1E51},
-    {"omdeva", 0x0950},
-    {"omega", 0x03C9},
-    {"omega1", 0x03D6},
-    {"omegacyrillic", 0x0461},
-    {"omegalatinclosed", 0x0277},
-    {"omegaroundcyrillic", 0x047B},
-    {"omegatitlocyrillic", 0x047D},
-    {"omegatonos", 0x03CE},
-    {"omgujarati", 0x0AD0},
-    {"omicron", 0x03BF},
-    {"omicrontonos", 0x03CC},
-    {"one", 0x0031},
-    {"onearabic", 0x0661},
-    {"onebengali", 0x09E7},
-    {"onecircle", 0x2460},
-    {"onedeva", 0x0967},
-    {"onedotenleader", 0x2024},
-    {"oneeighth", 0x215B},
-    {"onegujarati", 0x0AE7},
-    {"onegurmukhi", 0x0A67},
-    {"onehackarabic", 0x0661},
-    {"onehalf", 0x00BD},
-    {"oneinferior", 0x2081},
-    {"onenumeratorbengali", 0x09F4},
-    {"oneparen", 0x2474},
-    {"oneperiod", 0x2488},
-    {"onepersian", 0x06F1},
-    {"onequarter", 0x00BC},
-    {"oneroman", 0x2170},
-    {"onesuperior", 0x00B9},
-    {"onethai", 0x0E51},
-    {"onethird", 0x2153},
-    {"oogonek", 0x01EB},
-    {"oogonekmacron", 0x01ED},
-    {"oogurmukhi", 0x0A13},
-    {"oomatragurmukhi", 0x0A4B},
-    {"oopen", 0x0254},
-    {"oparen", 0x24AA},
-    {"openbullet", 0x25E6},
-    {"option", 0x2325},
-    {"ordfeminine", 0x00AA},
-    {"ordmasculine", 0x00BA},
-    {"orthogonal", 0x221F},
-    {"oshortdeva", 0x0912},
-    {"oshortvowelsigndeva", 0x094A},
-    {"oslash", 0x00F8},
-    {"oslashacute", 0x01FF},
-    {"ostrokeacute", 0x01FF},
-    {"otcyrillic", 0x047F},
-    {"otilde", 0x00F5},
-    {"otildeacute", 0x1E4D},
-    {"otildedieresis", 0x1E4F},
-    {"overline", 0x203E},
-    {"overlinecmb", 0x0305},
-    {"overscore", 0x00AF},
-    {"ovowelsignbengali", 0x09CB},
-    {"ovowelsigndeva", 0x094B},
-    {"ovowelsigngujarati", 0x0ACB},
-    {"p", 0x0070},
-    {"pabengali", 0x09AA},
-    {"pacute", 0x1E55},
-    {"padeva", 0x092A},
-    {"pagedown", 0x21DF},
-    {"pageup", 0x21DE},
-    {"pagujarati", 0x0AAA},
-    {"pagurmukhi", 0x0A2A},
-    {"paiyannoithai", 0x0E2F},
-    {"palatalizationcyrilliccmb", 0x0484},
-    {"palochkacyrillic", 0x04C0},
-    {"paragraph", 0x00B6},
-    {"parallel", 0x2225},
-    {"parenleft", 0x0028},
-    {"parenleftinferior", 0x208D},
-    {"parenleftsuperior", 0x207D},
-    {"parenright", 0x0029},
-    {"parenrightinferior", 0x208E},
-    {"parenrightsuperior", 0x207E},
-    {"partialdiff", 0x2202},
-    {"paseqhebrew", 0x05C0},
-    {"pashtahebrew", 0x0599},
-    {"patah", 0x05B7},
-    {"patah11", 0x05B7},
-    {"patah1d", 0x05B7},
-    {"patah2a", 0x05B7},
-    {"patahhebrew", 0x05B7},
-    {"patahnarrowhebrew", 0x05B7},
-    {"patahquarterhebrew", 0x05B7},
-    {"patahwidehebrew", 0x05B7},
-    {"pazerhebrew", 0x05A1},
-    {"pcircle", 0x24DF},
-    {"pdotaccent", 0x1E57},
-    {"pe", 0x05E4},
-    {"pecyrillic", 0x043F},
-    {"peharabic", 0x067E},
-    {"peharmenian", 0x057A},
-    {"pehebrew", 0x05E4},
-    {"pemiddlehookcyrillic", 0x04A7},
-    {"percent", 0x0025},
-    {"percentarabic", 0x066A},
-    {"period", 0x002E},
-    {"periodarmenian", 0x0589},
-    {"periodcentered", 0x00B7},
-    {"perispomenigreekcmb", 0x0342},
-    {"perpendicular", 0x22A5},
-    {"perthousand", 0x2030},
-    {"peseta", 0x20A7},
-    {"phabengali", 0x09AB},
-    {"phadeva", 0x092B},
-    {"phagujarati", 0x0AAB},
-    {"phagurmukhi", 0x0A2B},
-    {"phi", 0x03C6},
-    {"phi1", 0x03D5},
-    {"philatin", 0x0278},
-    {"phinthuthai", 0x0E3A},
-    {"phisymbolgreek", 0x03D5},
-    {"phook", 0x01A5},
-    {"phophanthai", 0x0E1E},
-    {"phophungthai", 0x0E1C},
-    {"phosamphaothai", 0x0E20},
-    {"pi", 0x03C0},
-    {"pisymbolgreek", 0x03D6},
-    {"piwrarmenian", 0x0583},
-    {"plus", 0x002B},
-    {"plusbelowcmb", 0x031F},
-    {"pluscircle", 0x2295},
-    {"plusminus", 0x00B1},
-    {"plusmod", 0x02D6},
-    {"plussuperior", 0x207A},
-    {"pointingindexdownwhite", 0x261F},
-    {"pointingindexleftwhite", 0x261C},
-    {"pointingindexrightwhite", 0x261E},
-    {"pointingindexupwhite", 0x261D},
-    {"poplathai", 0x0E1B},
-    {"pparen", 0x24AB},
-    {"precedes", 0x227A},
-    {"prescription", 0x211E},
-    {"primemod", 0x02B9},
-    {"primereversed", 0x2035},
-    {"product", 0x220F},
-    {"projective", 0x2305},
-    {"propellor", 0x2318},
-    {"propersubset", 0x2282},
-    {"propersuperset", 0x2283},
-    {"proportion", 0x2237},
-    {"proportional", 0x221D},
-    {"psi", 0x03C8},
-    {"psicyrillic", 0x0471},
-    {"psilipneumatacyrilliccmb", 0x0486},
-    {"q", 0x0071},
-    {"qadeva", 0x0958},
-    {"qadmahebrew", 0x05A8},
-    {"qafarabic", 0x0642},
-    {"qamats", 0x05B8},
-    {"qamats10", 0x05B8},
-    {"qamats1a", 0x05B8},
-    {"qamats1c", 0x05B8},
-    {"qamats27", 0x05B8},
-    {"qamats29", 0x05B8},
-    {"qamats33", 0x05B8},
-    {"qamatsde", 0x05B8},
-    {"qamatshebrew", 0x05B8},
-    {"qamatsnarrowhebrew", 0x05B8},
-    {"qamatsqatanhebrew", 0x05B8},
-    {"qamatsqatannarrowhebrew", 0x05B8},
-    {"qamatsqatanquarterhebrew", 0x05B8},
-    {"qamatsqatanwidehebrew", 0x05B8},
-    {"qamatsquarterhebrew", 0x05B8},
-    {"qamatswidehebrew", 0x05B8},
-    {"qarneyparahebrew", 0x059F},
-    {"qcircle", 0x24E0},
-    {"qhook", 0x02A0},
-    {"qof", 0x05E7},
-    {"qofhebrew", 0x05E7},
-    {"qparen", 0x24AC},
-    {"quarternote", 0x2669},
-    {"qubuts", 0x05BB},
-    {"qubuts18", 0x05BB},
-    {"qubuts25", 0x05BB},
-    {"qubuts31", 0x05BB},
-    {"qubutshebrew", 0x05BB},
-    {"qubutsnarrowhebrew", 0x05BB},
-    {"qubutsquarterhebrew", 0x05BB},
-    {"qubutswidehebrew", 0x05BB},
-    {"question", 0x003F},
-    {"questionarabic", 0x061F},
-    {"questionarmenian", 0x055E},
-    {"questiondown", 0x00BF},
-    {"questiongreek", 0x037E},
-    {"quotedbl", 0x0022},
-    {"quotedblbase", 0x201E},
-    {"quotedblleft", 0x201C},
-    {"quotedblright", 0x201D},
-    {"quoteleft", 0x2018},
-    {"quoteleftreversed", 0x201B},
-    {"quotereversed", 0x201B},
-    {"quoteright", 0x2019},
-    {"quoterightn", 0x0149},
-    {"quotesinglbase", 0x201A},
-    {"quotesingle", 0x0027},
-    {"r", 0x0072},
-    {"raarmenian", 0x057C},
-    {"rabengali", 0x09B0},
-    {"racute", 0x0155},
-    {"radeva", 0x0930},
-    {"radical", 0x221A},
-    {"rafe", 0x05BF},
-    {"rafehebrew", 0x05BF},
-    {"ragujarati", 0x0AB0},
-    {"ragurmukhi", 0x0A30},
-    {"ralowerdiagonalbengali", 0x09F1},
-    {"ramiddlediagonalbengali", 0x09F0},
-    {"ramshorn", 0x0264},
-    {"ratio", 0x2236},
-    {"rcaron", 0x0159},
-    {"rcedilla", 0x0157},
-    {"rcircle", 0x24E1},
-    {"rcommaaccent", 0x0157},
-    {"rdblgrave", 0x0211},
-    {"rdotaccent", 0x1E59},
-    {"rdotbelow", 0x1E5B},
-    {"rdotbelowmacron", 0x1E5D},
-    {"referencemark", 0x203B},
-    {"reflexsubset", 0x2286},
-    {"reflexsuperset", 0x2287},
-    {"registered", 0x00AE},
-    {"reharabic", 0x0631},
-    {"reharmenian", 0x0580},
-    {"resh", 0x05E8},
-    {"reshhebrew", 0x05E8},
-    {"reversedtilde", 0x223D},
-    {"reviahebrew", 0x0597},
-    {"reviamugrashhebrew", 0x0597},
-    {"revlogicalnot", 0x2310},
-    {"rfishhook", 0x027E},
-    {"rfishhookreversed", 0x027F},
-    {"rhabengali", 0x09DD},
-    {"rhadeva", 0x095D},
-    {"rho", 0x03C1},
-    {"rhook", 0x027D},
-    {"rhookturned", 0x027B},
-    {"rhookturnedsuperior", 0x02B5},
-    {"rhosymbolgreek", 0x03F1},
-    {"rhotichookmod", 0x02DE},
-    {"rightangle", 0x221F},
-    {"righttackbelowcmb", 0x0319},
-    {"righttriangle", 0x22BF},
-    {"ring", 0x02DA},
-    {"ringbelowcmb", 0x0325},
-    {"ringcmb", 0x030A},
-    {"ringhalfleft", 0x02BF},
-    {"ringhalfleftarmenian", 0x0559},
-    {"ringhalfleftbelowcmb", 0x031C},
-    {"ringhalfleftcentered", 0x02D3},
-    {"ringhalfright", 0x02BE},
-    {"ringhalfrightbelowcmb", 0x0339},
-    {"ringhalfrightcentered", 0x02D2},
-    {"rinvertedbreve", 0x0213},
-    {"rlinebelow", 0x1E5F},
-    {"rlongleg", 0x027C},
-    {"rlonglegturned", 0x027A},
-    {"roruathai", 0x0E23},
-    {"rparen", 0x24AD},
-    {"rrabengali", 0x09DC},
-    {"rradeva", 0x0931},
-    {"rragurmukhi", 0x0A5C},
-    {"rreharabic", 0x0691},
-    {"rrvocalicbengali", 0x09E0},
-    {"rrvocalicdeva", 0x0960},
-    {"rrvocalicgujarati", 0x0AE0},
-    {"rrvocalicvowelsignbengali", 0x09C4},
-    {"rrvocalicvowelsigndeva", 0x0944},
-    {"rrvocalicvowelsigngujarati", 0x0AC4},
-    {"rtblock", 0x2590},
-    {"rturned", 0x0279},
-    {"rturnedsuperior", 0x02B4},
-    {"rupeemarkbengali", 0x09F2},
-    {"rupeesignbengali", 0x09F3},
-    {"ruthai", 0x0E24},
-    {"rvocalicbengali", 0x098B},
-    {"rvocalicdeva", 0x090B},
-    {"rvocalicgujarati", 0x0A8B},
-    {"rvocalicvowelsignbengali", 0x09C3},
-    {"rvocalicvowelsigndeva", 0x0943},
-    {"rvocalicvowelsigngujarati", 0x0AC3},
-    {"s", 0x0073},
-    {"sabengali", 0x09B8},
-    {"sacute", 0x015B},
-    {"sacutedotaccent", 0x1E65},
-    {"sadarabic", 0x0635},
-    {"sadeva", 0x0938},
-    {"sagujarati", 0x0AB8},
-    {"sagurmukhi", 0x0A38},
-    {"samekh", 0x05E1},
-    {"samekhhebrew", 0x05E1},
-    {"saraaathai", 0x0E32},
-    {"saraaethai", 0x0E41},
-    {"saraaimaimalaithai", 0x0E44},
-    {"saraaimaimuanthai", 0x0E43},
-    {"saraamthai", 0x0E33},
-    {"saraathai", 0x0E30},
-    {"saraethai", 0x0E40},
-    {"saraiithai", 0x0E35},
-    {"saraithai", 0x0E34},
-    {"saraothai", 0x0E42},
-    {"saraueethai", 0x0E37},
-    {"sarauethai", 0x0E36},
-    {"sarauthai", 0x0E38},
-    {"sarauuthai", 0x0E39},
-    {"scaron", 0x0161},
-    {"scarondotaccent", 0x1E67},
-    {"scedilla", 0x015F},
-    {"schwa", 0x0259},
-    {"schwacyrillic", 0x04D9},
-    {"schwadieresiscyrillic", 0x04DB},
-    {"schwahook", 0x025A},
-    {"scircle", 0x24E2},
-    {"scircumflex", 0x015D},
-    {"scommaaccent", 0x0219},
-    {"sdotaccent", 0x1E61},
-    {"sdotbelow", 0x1E63},
-    {"sdotbelowdotaccent", 0x1E69},
-    {"seagullbelowcmb", 0x033C},
-    {"second", 0x2033},
-    {"secondtonechinese", 0x02CA},
-    {"section", 0x00A7},
-    {"seenarabic", 0x0633},
-    {"segol", 0x05B6},
-    {"segol13", 0x05B6},
-    {"segol1f", 0x05B6},
-    {"segol2c", 0x05B6},
-    {"segolhebrew", 0x05B6},
-    {"segolnarrowhebrew", 0x05B6},
-    {"segolquarterhebrew", 0x05B6},
-    {"segoltahebrew", 0x0592},
-    {"segolwidehebrew", 0x05B6},
-    {"seharmenian", 0x057D},
-    {"semicolon", 0x003B},
-    {"semicolonarabic", 0x061B},
-    {"seven", 0x0037},
-    {"sevenarabic", 0x0667},
-    {"sevenbengali", 0x09ED},
-    {"sevencircle", 0x2466},
-    {"sevendeva", 0x096D},
-    {"seveneighths", 0x215E},
-    {"sevengujarati", 0x0AED},
-    {"sevengurmukhi", 0x0A6D},
-    {"sevenhackarabic", 0x0667},
-    {"seveninferior", 0x2087},
-    {"sevenparen", 0x247A},
-    {"sevenperiod", 0x248E},
-    {"sevenpersian", 0x06F7},
-    {"sevenroman", 0x2176},
-    {"sevensuperior", 0x2077},
-    {"seventeencircle", 0x2470},
-    {"seventeenparen", 0x2484},
-    {"seventeenperiod", 0x2498},
-    {"seventhai", 0x0E57},
-    {"sfthyphen", 0x00AD},
-    {"shaarmenian", 0x0577},
-    {"shabengali", 0x09B6},
-    {"shacyrillic", 0x0448},
-    {"shaddaarabic", 0x0651},
-    {"shade", 0x2592},
-    {"shadedark", 0x2593},
-    {"shadelight", 0x2591},
-    {"shademedium", 0x2592},
-    {"shadeva", 0x0936},
-    {"shagujarati", 0x0AB6},
-    {"shagurmukhi", 0x0A36},
-    {"shalshelethebrew", 0x0593},
-    {"shchacyrillic", 0x0449},
-    {"sheenarabic", 0x0634},
-    {"sheicoptic", 0x03E3},
-    {"sheqel", 0x20AA},
-    {"sheqelhebrew", 0x20AA},
-    {"sheva", 0x05B0},
-    {"sheva115", 0x05B0},
-    {"sheva15", 0x05B0},
-    {"sheva22", 0x05B0},
-    {"sheva2e", 0x05B0},
-    {"shevahebrew", 0x05B0},
-    {"shevanarrowhebrew", 0x05B0},
-    {"shevaquarterhebrew", 0x05B0},
-    {"shevawidehebrew", 0x05B0},
-    {"shhacyrillic", 0x04BB},
-    {"shimacoptic", 0x03ED},
-    {"shin", 0x05E9},
-    {"shindothebrew", 0x05C1},
-    {"shinhebrew", 0x05E9},
-    {"shook", 0x0282},
-    {"sigma", 0x03C3},
-    {"sigma1", 0x03C2},
-    {"sigmafinal", 0x03C2},
-    {"sigmalunatesymbolgreek", 0x03F2},
-    {"siluqhebrew", 0x05BD},
-    {"siluqlefthebrew", 0x05BD},
-    {"similar", 0x223C},
-    {"sindothebrew", 0x05C2},
-    {"six", 0x0036},
-    {"sixarabic", 0x0666},
-    {"sixbengali", 0x09EC},
-    {"sixcircle", 0x2465},
-    {"sixdeva", 0x096C},
-    {"sixgujarati", 0x0AEC},
-    {"sixgurmukhi", 0x0A6C},
-    {"sixhackarabic", 0x0666},
-    {"sixinferior", 0x2086},
-    {"sixparen", 0x2479},
-    {"sixperiod", 0x248D},
-    {"sixpersian", 0x06F6},
-    {"sixroman", 0x2175},
-    {"sixsuperior", 0x2076},
-    {"sixteencircle", 0x246F},
-    {"sixteencurrencydenominatorbengali", 0x09F9},
-    {"sixteenparen", 0x2483},
-    {"sixteenperiod", 0x2497},
-    {"sixthai", 0x0E56},
-    {"slash", 0x002F},
-    {"slong", 0x017F},
-    {"slongdotaccent", 0x1E9B},
-    {"smileface", 0x263A},
-    {"sofpasuqhebrew", 0x05C3},
-    {"softhyphen", 0x00AD},
-    {"softsigncyrillic", 0x044C},
-    {"soliduslongoverlaycmb", 0x0338},
-    {"solidusshortoverlaycmb", 0x0337},
-    {"sorusithai", 0x0E29},
-    {"sosalathai", 0x0E28},
-    {"sosothai", 0x0E0B},
-    {"sosuathai", 0x0E2A},
-    {"space", 0x0020},
-    {"spacehackarabic", 0x0020},
-    {"spade", 0x2660},
-    {"spadesuitblack", 0x2660},
-    {"spadesuitwhite", 0x2664},
-    {"sparen", 0x24AE},
-    {"squarebelowcmb", 0x033B},
-    {"squarediagonalcrosshatchfill", 0x25A9},
-    {"squarehorizontalfill", 0x25A4},
-    {"squareorthogonalcrosshatchfill", 0x25A6},
-    {"squareupperlefttolowerrightfill", 0x25A7},
-    {"squareupperrighttolowerleftfill", 0x25A8},
-    {"squareverticalfill", 0x25A5},
-    {"squarewhitewithsmallblack", 0x25A3},
-    {"ssabengali", 0x09B7},
-    {"ssadeva", 0x0937},
-    {"ssagujarati", 0x0AB7},
-    {"sterling", 0x00A3},
-    {"strokelongoverlaycmb", 0x0336},
-    {"strokeshortoverlaycmb", 0x0335},
-    {"subset", 0x2282},
-    {"subsetnotequal", 0x228A},
-    {"subsetorequal", 0x2286},
-    {"succeeds", 0x227B},
-    {"suchthat", 0x220B},
-    {"sukunarabic", 0x0652},
-    {"summation", 0x2211},
-    {"sun", 0x263C},
-    {"superset", 0x2283},
-    {"supersetnotequal", 0x228B},
-    {"supersetorequal", 0x2287},
-    {"t", 0x0074},
-    {"tabengali", 0x09A4},
-    {"tackdown", 0x22A4},
-    {"tackleft", 0x22A3},
-    {"tadeva", 0x0924},
-    {"tagujarati", 0x0AA4},
-    {"tagurmukhi", 0x0A24},
-    {"taharabic", 0x0637},
-    {"tatweelarabic", 0x0640},
-    {"tau", 0x03C4},
-    {"tav", 0x05EA},
-    {"tavhebrew", 0x05EA},
-    {"tbar", 0x0167},
-    {"tcaron", 0x0165},
-    {"tccurl", 0x02A8},
-    {"tcedilla", 0x0163},
-    {"tcheharabic", 0x0686},
-    {"tcircle", 0x24E3},
-    {"tcircumflexbelow", 0x1E71},
-    {"tcommaaccent", 0x0163},
-    {"tdieresis", 0x1E97},
-    {"tdotaccent", 0x1E6B},
-    {"tdotbelow", 0x1E6D},
-    {"tecyrillic", 0x0442},
-    {"tedescendercyrillic", 0x04AD},
-    {"teharabic", 0x062A},
-    {"tehmarbutaarabic", 0x0629},
-    {"telephone", 0x2121},
-    {"telephoneblack", 0x260E},
-    {"telishagedolahebrew", 0x05A0},
-    {"telishaqetanahebrew", 0x05A9},
-    {"tencircle", 0x2469},
-    {"tenparen", 0x247D},
-    {"tenperiod", 0x2491},
-    {"tenroman", 0x2179},
-    {"tesh", 0x02A7},
-    {"tet", 0x05D8},
-    {"tethebrew", 0x05D8},
-    {"tetsecyrillic", 0x04B5},
-    {"tevirhebrew", 0x059B},
-    {"tevirlefthebrew", 0x059B},
-    {"thabengali", 0x09A5},
-    {"thadeva", 0x0925},
-    {"thagujarati", 0x0AA5},
-    {"thagurmukhi", 0x0A25},
-    {"thalarabic", 0x0630},
-    {"thanthakhatthai", 0x0E4C},
-    {"theharabic", 0x062B},
-    {"thereexists", 0x2203},
-    {"therefore", 0x2234},
-    {"theta", 0x03B8},
-    {"theta1", 0x03D1},
-    {"thetasymbolgreek", 0x03D1},
-    {"thirteencircle", 0x246C},
-    {"thirteenparen", 0x2480},
-    {"thirteenperiod", 0x2494},
-    {"thonangmonthothai", 0x0E11},
-    {"thook", 0x01AD},
-    {"thophuthaothai", 0x0E12},
-    {"thorn", 0x00FE},
-    {"thothahanthai", 0x0E17},
-    {"thothanthai", 0x0E10},
-    {"thothongthai", 0x0E18},
-    {"thothungthai", 0x0E16},
-    {"thousandcyrillic", 0x0482},
-    {"thousandsseparatorarabic", 0x066C},
-    {"thousandsseparatorpersian", 0x066C},
-    {"three", 0x0033},
-    {"threearabic", 0x0663},
-    {"threebengali", 0x09E9},
-    {"threecircle", 0x2462},
-    {"threedeva", 0x0969},
-    {"threeeighths", 0x215C},
-    {"threegujarati", 0x0AE9},
-    {"threegurmukhi", 0x0A69},
-    {"threehackarabic", 0x0663},
-    {"threeinferior", 0x2083},
-    {"threenumeratorbengali", 0x09F6},
-    {"threeparen", 0x2476},
-    {"threeperiod", 0x248A},
-    {"threepersian", 0x06F3},
-    {"threequarters", 0x00BE},
-    {"threeroman", 0x2172},
-    {"threesuperior", 0x00B3},
-    {"threethai", 0x0E53},
-    {"tilde", 0x02DC},
-    {"tildebelowcmb", 0x0330},
-    {"tildecmb", 0x0303},
-    {"tildecomb", 0x0303},
-    {"tildedoublecmb", 0x0360},
-    {"tildeoperator", 0x223C},
-    {"tildeoverlaycmb", 0x0334},
-    {"tildeverticalcmb", 0x033E},
-    {"timescircle", 0x2297},
-    {"tipehahebrew", 0x0596},
-    {"tipehalefthebrew", 0x0596},
-    {"tippigurmukhi", 0x0A70},
-    {"titlocyrilliccmb", 0x0483},
-    {"tiwnarmenian", 0x057F},
-    {"tlinebelow", 0x1E6F},
-    {"toarmenian", 0x0569},
-    {"tonebarextrahighmod", 0x02E5},
-    {"tonebarextralowmod", 0x02E9},
-    {"tonebarhighmod", 0x02E6},
-    {"tonebarlowmod", 0x02E8},
-    {"tonebarmidmod", 0x02E7},
-    {"tonefive", 0x01BD},
-    {"tonesix", 0x0185},
-    {"tonetwo", 0x01A8},
-    {"tonos", 0x0384},
-    {"topatakthai", 0x0E0F},
-    {"totaothai", 0x0E15},
-    {"tpalatalhook", 0x01AB},
-    {"tparen", 0x24AF},
-    {"trademark", 0x2122},
-    {"tretroflexhook", 0x0288},
-    {"triagdn", 0x25BC},
-    {"triaglf", 0x25C4},
-    {"triagrt", 0x25BA},
-    {"triagup", 0x25B2},
-    {"ts", 0x02A6},
-    {"tsadi", 0x05E6},
-    {"tsadihebrew", 0x05E6},
-    {"tsecyrillic", 0x0446},
-    {"tsere", 0x05B5},
-    {"tsere12", 0x05B5},
-    {"tsere1e", 0x05B5},
-    {"tsere2b", 0x05B5},
-    {"tserehebrew", 0x05B5},
-    {"tserenarrowhebrew", 0x05B5},
-    {"tserequarterhebrew", 0x05B5},
-    {"tserewidehebrew", 0x05B5},
-    {"tshecyrillic", 0x045B},
-    {"ttabengali", 0x099F},
-    {"ttadeva", 0x091F},
-    {"ttagujarati", 0x0A9F},
-    {"ttagurmukhi", 0x0A1F},
-    {"tteharabic", 0x0679},
-    {"tthabengali", 0x09A0},
-    {"tthadeva", 0x0920},
-    {"tthagujarati", 0x0AA0},
-    {"tthagurmukhi", 0x0A20},
-    {"tturned", 0x0287},
-    {"twelvecircle", 0x246B},
-    {"twelveparen", 0x247F},
-    {"twelveperiod", 0x2493},
-    {"twelveroman", 0x217B},
-    {"twentycircle", 0x2473},
-    {"twentyparen", 0x2487},
-    {"twentyperiod", 0x249B},
-    {"two", 0x0032},
-    {"twoarabic", 0x0662},
-    {"twobengali", 0x09E8},
-    {"twocircle", 0x2461},
-    {"twodeva", 0x0968},
-    {"twodotenleader", 0x2025},
-    {"twodotleader", 0x2025},
-    {"twogujarati", 0x0AE8},
-    {"twogurmukhi", 0x0A68},
-    {"twohackarabic", 0x0662},
-    {"twoinferior", 0x2082},
-    {"twonumeratorbengali", 0x09F5},
-    {"twoparen", 0x2475},
-    {"twoperiod", 0x2489},
-    {"twopersian", 0x06F2},
-    {"tworoman", 0x2171},
-    {"twostroke", 0x01BB},
-    {"twosuperior", 0x00B2},
-    {"twothai", 0x0E52},
-    {"twothirds", 0x2154},
-    {"u", 0x0075},
-    {"uacute", 0x00FA},
-    {"ubar", 0x0289},
-    {"ubengali", 0x0989},
-    {"ubreve", 0x016D},
-    {"ucaron", 0x01D4},
-    {"ucircle", 0x24E4},
-    {"ucircumflex", 0x00FB},
-    {"ucircumflexbelow", 0x1E77},
-    {"ucyrillic", 0x0443},
-    {"udattadeva", 0x0951},
-    {"udblacute", 0x0171},
-    {"udblgrave", 0x0215},
-    {"udeva", 0x0909},
-    {"udieresis", 0x00FC},
-    {"udieresisacute", 0x01D8},
-    {"udieresisbelow", 0x1E73},
-    {"udieresiscaron", 0x01DA},
-    {"udieresiscyrillic", 0x04F1},
-    {"udieresisgrave", 0x01DC},
-    {"udieresismacron", 0x01D6},
-    {"udotbelow", 0x1EE5},
-    {"ugrave", 0x00F9},
-    {"ugujarati", 0x0A89},
-    {"ugurmukhi", 0x0A09},
-    {"uhookabove", 0x1EE7},
-    {"uhorn", 0x01B0},
-    {"uhornacute", 0x1EE9},
-    {"uhorndotbelow", 0x1EF1},
-    {"uhorngrave", 0x1EEB},
-    {"uhornhookabove", 0x1EED},
-    {"uhorntilde", 0x1EEF},
-    {"uhungarumlaut", 0x0171},
-    {"uhungarumlautcyrillic", 0x04F3},
-    {"uinvertedbreve", 0x0217},
-    {"ukcyrillic", 0x0479},
-    {"umacron", 0x016B},
-    {"umacroncyrillic", 0x04EF},
-    {"umacrondieresis", 0x1E7B},
-    {"umatragurmukhi", 0x0A41},
-    {"underscore", 0x005F},
-    {"underscoredbl", 0x2017},
-    {"union", 0x222A},
-    {"universal", 0x2200},
-    {"uogonek", 0x0173},
-    {"uparen", 0x24B0},
-    {"upblock", 0x2580},
-    {"upperdothebrew", 0x05C4},
-    {"upsilon", 0x03C5},
-    {"upsilondieresis", 0x03CB},
-    {"upsilondieresistonos", 0x03B0},
-    {"upsilonlatin", 0x028A},
-    {"upsilontonos", 0x03CD},
-    {"uptackbelowcmb", 0x031D},
-    {"uptackmod", 0x02D4},
-    {"uragurmukhi", 0x0A73},
-    {"uring", 0x016F},
-    {"ushortcyrillic", 0x045E},
-    {"ustraightcyrillic", 0x04AF},
-    {"ustraightstrokecyrillic", 0x04B1},
-    {"utilde", 0x0169},
-    {"utildeacute", 0x1E79},
-    {"utildebelow", 0x1E75},
-    {"uubengali", 0x098A},
-    {"uudeva", 0x090A},
-    {"uugujarati", 0x0A8A},
-    {"uugurmukhi", 0x0A0A},
-    {"uumatragurmukhi", 0x0A42},
-    {"uuvowelsignbengali", 0x09C2},
-    {"uuvowelsigndeva", 0x0942},
-    {"uuvowelsigngujarati", 0x0AC2},
-    {"uvowelsignbengali", 0x09C1},
-    {"uvowelsigndeva", 0x0941},
-    {"uvowelsigngujarati", 0x0AC1},
-    {"v", 0x0076},
-    {"vadeva", 0x0935},
-    {"vagujarati", 0x0AB5},
-    {"vagurmukhi", 0x0A35},
-    {"vav", 0x05D5},
-    {"vavhebrew", 0x05D5},
-    {"vavvavhebrew", 0x05F0},
-    {"vavyodhebrew", 0x05F1},
-    {"vcircle", 0x24E5},
-    {"vdotbelow", 0x1E7F},
-    {"vecyrillic", 0x0432},
-    {"veharabic", 0x06A4},
-    {"venus", 0x2640},
-    {"verticalbar", 0x007C},
-    {"verticallineabovecmb", 0x030D},
-    {"verticallinebelowcmb", 0x0329},
-    {"verticallinelowmod", 0x02CC},
-    {"verticallinemod", 0x02C8},
-    {"vewarmenian", 0x057E},
-    {"vhook", 0x028B},
-    {"viramabengali", 0x09CD},
-    {"viramadeva", 0x094D},
-    {"viramagujarati", 0x0ACD},
-    {"visargabengali", 0x0983},
-    {"visargadeva", 0x0903},
-    {"visargagujarati", 0x0A83},
-    {"voarmenian", 0x0578},
-    {"vparen", 0x24B1},
-    {"vtilde", 0x1E7D},
-    {"vturned", 0x028C},
-    {"w", 0x0077},
-    {"wacute", 0x1E83},
-    {"wawarabic", 0x0648},
-    {"wawhamzaabovearabic", 0x0624},
-    {"wcircle", 0x24E6},
-    {"wcircumflex", 0x0175},
-    {"wdieresis", 0x1E85},
-    {"wdotaccent", 0x1E87},
-    {"wdotbelow", 0x1E89},
-    {"weierstrass", 0x2118},
-    {"wgrave", 0x1E81},
-    {"whitebullet", 0x25E6},
-    {"whitecircle", 0x25CB},
-    {"whitecircleinverse", 0x25D9},
-    {"whitediamond", 0x25C7},
-    {"whitediamondcontainingblacksmalldiamond", 0x25C8},
-    {"whitedownpointingsmalltriangle", 0x25BF},
-    {"whitedownpointingtriangle", 0x25BD},
-    {"whiteleftpointingsmalltriangle", 0x25C3},
-    {"whiteleftpointingtriangle", 0x25C1},
-    {"whiterightpointingsmalltriangle", 0x25B9},
-    {"whiterightpointingtriangle", 0x25B7},
-    {"whitesmallsquare", 0x25AB},
-    {"whitesmilingface", 0x263A},
-    {"whitesquare", 0x25A1},
-    {"whitestar", 0x2606},
-    {"whitetelephone", 0x260F},
-    {"whiteuppointingsmalltriangle", 0x25B5},
-    {"whiteuppointingtriangle", 0x25B3},
-    {"won", 0x20A9},
-    {"wowaenthai", 0x0E27},
-    {"wparen", 0x24B2},
-    {"wring", 0x1E98},
-    {"wsuperior", 0x02B7},
-    {"wturned", 0x028D},
-    {"wynn", 0x01BF},
-    {"x", 0x0078},
-    {"xabovecmb", 0x033D},
-    {"xcircle", 0x24E7},
-    {"xdieresis", 0x1E8D},
-    {"xdotaccent", 0x1E8B},
-    {"xeharmenian", 0x056D},
-    {"xi", 0x03BE},
-    {"xparen", 0x24B3},
-    {"xsuperior", 0x02E3},
-    {"y", 0x0079},
-    {"yabengali", 0x09AF},
-    {"yacute", 0x00FD},
-    {"yadeva", 0x092F},
-    {"yagujarati", 0x0AAF},
-    {"yagurmukhi", 0x0A2F},
-    {"yamakkanthai", 0x0E4E},
-    {"yatcyrillic", 0x0463},
-    {"ycircle", 0x24E8},
-    {"ycircumflex", 0x0177},
-    {"ydieresis", 0x00FF},
-    {"ydotaccent", 0x1E8F},
-    {"ydotbelow", 0x1EF5},
-    {"yeharabic", 0x064A},
-    {"yehbarreearabic", 0x06D2},
-    {"yehhamzaabovearabic", 0x0626},
-    {"yehthreedotsbelowarabic", 0x06D1},
-    {"yen", 0x00A5},
-    {"yerahbenyomohebrew", 0x05AA},
-    {"yerahbenyomolefthebrew", 0x05AA},
-    {"yericyrillic", 0x044B},
-    {"yerudieresiscyrillic", 0x04F9},
-    {"yetivhebrew", 0x059A},
-    {"ygrave", 0x1EF3},
-    {"yhook", 0x01B4},
-    {"yhookabove", 0x1EF7},
-    {"yiarmenian", 0x0575},
-    {"yicyrillic", 0x0457},
-    {"yinyang", 0x262F},
-    {"yiwnarmenian", 0x0582},
-    {"yod", 0x05D9},
-    {"yodhebrew", 0x05D9},
-    {"yodyodhebrew", 0x05F2},
-    {"yotgreek", 0x03F3},
-    {"yoyakthai", 0x0E22},
-    {"yoyingthai", 0x0E0D},
-    {"yparen", 0x24B4},
-    {"ypogegrammeni", 0x037A},
-    {"ypogegrammenigreekcmb", 0x0345},
-    {"yr", 0x01A6},
-    {"yring", 0x1E99},
-    {"ysuperior", 0x02B8},
-    {"ytilde", 0x1EF9},
-    {"yturned", 0x028E},
-    {"yusbigcyrillic", 0x046B},
-    {"yusbigiotifiedcyrillic", 0x046D},
-    {"yuslittlecyrillic", 0x0467},
-    {"yuslittleiotifiedcyrillic", 0x0469},
-    {"yyabengali", 0x09DF},
-    {"yyadeva", 0x095F},
-    {"z", 0x007A},
-    {"zaarmenian", 0x0566},
-    {"zacute", 0x017A},
-    {"zadeva", 0x095B},
-    {"zagurmukhi", 0x0A5B},
-    {"zaharabic", 0x0638},
-    {"zainarabic", 0x0632},
-    {"zaqefgadolhebrew", 0x0595},
-    {"zaqefqatanhebrew", 0x0594},
-    {"zarqahebrew", 0x0598},
-    {"zayin", 0x05D6},
-    {"zayinhebrew", 0x05D6},
-    {"zcaron", 0x017E},
-    {"zcircle", 0x24E9},
-    {"zcircumflex", 0x1E91},
-    {"zcurl", 0x0291},
-    {"zdot", 0x017C},
-    {"zdotaccent", 0x017C},
-    {"zdotbelow", 0x1E93},
-    {"zecyrillic", 0x0437},
-    {"zedescendercyrillic", 0x0499},
-    {"zedieresiscyrillic", 0x04DF},
-    {"zero", 0x0030},
-    {"zeroarabic", 0x0660},
-    {"zerobengali", 0x09E6},
-    {"zerodeva", 0x0966},
-    {"zerogujarati", 0x0AE6},
-    {"zerogurmukhi", 0x0A66},
-    {"zerohackarabic", 0x0660},
-    {"zeroinferior", 0x2080},
-    {"zeropersian", 0x06F0},
-    {"zerosuperior", 0x2070},
-    {"zerothai", 0x0E50},
-    {"zerowidthnonjoiner", 0x200C},
-    {"zerowidthspace", 0x200B},
-    {"zeta", 0x03B6},
-    {"zhearmenian", 0x056A},
-    {"zhebrevecyrillic", 0x04C2},
-    {"zhecyrillic", 0x0436},
-    {"zhedescendercyrillic", 0x0497},
-    {"zhedieresiscyrillic", 0x04DD},
-    {"zinorhebrew", 0x05AE},
-    {"zlinebelow", 0x1E95},
-    {"zparen", 0x24B5},
-    {"zretroflexhook", 0x0290},
-    {"zstroke", 0x01B6},
+    {0, 0x0041},  // A
+    {2, 0x00C6},  // AE
+    {5, 0x01FC},  // AEacute
+    {13, 0x01E2},  // AEmacron
+    {22, 0x00C1},  // Aacute
+    {29, 0x0102},  // Abreve
+    {36, 0x1EAE},  // Abreveacute
+    {48, 0x04D0},  // Abrevecyrillic
+    {63, 0x1EB6},  // Abrevedotbelow
+    {78, 0x1EB0},  // Abrevegrave
+    {90, 0x1EB2},  // Abrevehookabove
+    {106, 0x1EB4},  // Abrevetilde
+    {118, 0x01CD},  // Acaron
+    {125, 0x24B6},  // Acircle
+    {133, 0x00C2},  // Acircumflex
+    {145, 0x1EA4},  // Acircumflexacute
+    {162, 0x1EAC},  // Acircumflexdotbelow
+    {182, 0x1EA6},  // Acircumflexgrave
+    {199, 0x1EA8},  // Acircumflexhookabove
+    {220, 0x1EAA},  // Acircumflextilde
+    {237, 0x0410},  // Acyrillic
+    {247, 0x0200},  // Adblgrave
+    {257, 0x00C4},  // Adieresis
+    {267, 0x04D2},  // Adieresiscyrillic
+    {285, 0x01DE},  // Adieresismacron
+    {301, 0x1EA0},  // Adotbelow
+    {311, 0x01E0},  // Adotmacron
+    {322, 0x00C0},  // Agrave
+    {329, 0x1EA2},  // Ahookabove
+    {340, 0x04D4},  // Aiecyrillic
+    {352, 0x0202},  // Ainvertedbreve
+    {367, 0x0391},  // Alpha
+    {373, 0x0386},  // Alphatonos
+    {384, 0x0100},  // Amacron
+    {392, 0x0104},  // Aogonek
+    {400, 0x00C5},  // Aring
+    {406, 0x01FA},  // Aringacute
+    {417, 0x1E00},  // Aringbelow
+    {428, 0x00C3},  // Atilde
+    {435, 0x0531},  // Aybarmenian
+    {447, 0x0042},  // B
+    {449, 0x24B7},  // Bcircle
+    {457, 0x1E02},  // Bdotaccent
+    {468, 0x1E04},  // Bdotbelow
+    {478, 0x0411},  // Becyrillic
+    {489, 0x0532},  // Benarmenian
+    {501, 0x0392},  // Beta
+    {506, 0x0181},  // Bhook
+    {512, 0x1E06},  // Blinebelow
+    {523, 0x0182},  // Btopbar
+    {531, 0x0043},  // C
+    {533, 0x053E},  // Caarmenian
+    {544, 0x0106},  // Cacute
+    {551, 0x010C},  // Ccaron
+    {558, 0x00C7},  // Ccedilla
+    {567, 0x1E08},  // Ccedillaacute
+    {581, 0x24B8},  // Ccircle
+    {589, 0x0108},  // Ccircumflex
+    {601, 0x010A},  // Cdot
+    {606, 0x010A},  // Cdotaccent
+    {617, 0x0549},  // Chaarmenian
+    {629, 0x04BC},  // Cheabkhasiancyrillic
+    {650, 0x0427},  // Checyrillic
+    {662, 0x04BE},  // Chedescenderabkhasiancyrillic
+    {692, 0x04B6},  // Chedescendercyrillic
+    {713, 0x04F4},  // Chedieresiscyrillic
+    {733, 0x0543},  // Cheharmenian
+    {746, 0x04CB},  // Chekhakassiancyrillic
+    {768, 0x04B8},  // Cheverticalstrokecyrillic
+    {794, 0x03A7},  // Chi
+    {798, 0x0187},  // Chook
+    {804, 0x0551},  // Coarmenian
+    {815, 0x0044},  // D
+    {817, 0x01F1},  // DZ
+    {820, 0x01C4},  // DZcaron
+    {828, 0x0534},  // Daarmenian
+    {839, 0x0189},  // Dafrican
+    {848, 0x010E},  // Dcaron
+    {855, 0x1E10},  // Dcedilla
+    {864, 0x24B9},  // Dcircle
+    {872, 0x1E12},  // Dcircumflexbelow
+    {889, 0x0110},  // Dcroat
+    {896, 0x1E0A},  // Ddotaccent
+    {907, 0x1E0C},  // Ddotbelow
+    {917, 0x0414},  // Decyrillic
+    {928, 0x03EE},  // Deicoptic
+    {938, 0x2206},  // Delta
+    {944, 0x0394},  // Deltagreek
+    {955, 0x018A},  // Dhook
+    {961, 0x03DC},  // Digammagreek
+    {974, 0x0402},  // Djecyrillic
+    {986, 0x1E0E},  // Dlinebelow
+    {997, 0x0110},  // Dslash
+    {1004, 0x018B},  // Dtopbar
+    {1012, 0x01F2},  // Dz
+    {1015, 0x01C5},  // Dzcaron
+    {1023, 0x04E0},  // Dzeabkhasiancyrillic
+    {1044, 0x0405},  // Dzecyrillic
+    {1056, 0x040F},  // Dzhecyrillic
+    {1069, 0x0045},  // E
+    {1071, 0x00C9},  // Eacute
+    {1078, 0x0114},  // Ebreve
+    {1085, 0x011A},  // Ecaron
+    {1092, 0x1E1C},  // Ecedillabreve
+    {1106, 0x0535},  // Echarmenian
+    {1118, 0x24BA},  // Ecircle
+    {1126, 0x00CA},  // Ecircumflex
+    {1138, 0x1EBE},  // Ecircumflexacute
+    {1155, 0x1E18},  // Ecircumflexbelow
+    {1172, 0x1EC6},  // Ecircumflexdotbelow
+    {1192, 0x1EC0},  // Ecircumflexgrave
+    {1209, 0x1EC2},  // Ecircumflexhookabove
+    {1230, 0x1EC4},  // Ecircumflextilde
+    {1247, 0x0404},  // Ecyrillic
+    {1257, 0x0204},  // Edblgrave
+    {1267, 0x00CB},  // Edieresis
+    {1277, 0x0116},  // Edot
+    {1282, 0x0116},  // Edotaccent
+    {1293, 0x1EB8},  // Edotbelow
+    {1303, 0x0424},  // Efcyrillic
+    {1314, 0x00C8},  // Egrave
+    {1321, 0x0537},  // Eharmenian
+    {1332, 0x1EBA},  // Ehookabove
+    {1343, 0x2167},  // Eightroman
+    {1354, 0x0206},  // Einvertedbreve
+    {1369, 0x0464},  // Eiotifiedcyrillic
+    {1387, 0x041B},  // Elcyrillic
+    {1398, 0x216A},  // Elevenroman
+    {1410, 0x0112},  // Emacron
+    {1418, 0x1E16},  // Emacronacute
+    {1431, 0x1E14},  // Emacrongrave
+    {1444, 0x041C},  // Emcyrillic
+    {1455, 0x041D},  // Encyrillic
+    {1466, 0x04A2},  // Endescendercyrillic
+    {1486, 0x014A},  // Eng
+    {1490, 0x04A4},  // Enghecyrillic
+    {1504, 0x04C7},  // Enhookcyrillic
+    {1519, 0x0118},  // Eogonek
+    {1527, 0x0190},  // Eopen
+    {1533, 0x0395},  // Epsilon
+    {1541, 0x0388},  // Epsilontonos
+    {1554, 0x0420},  // Ercyrillic
+    {1565, 0x018E},  // Ereversed
+    {1575, 0x042D},  // Ereversedcyrillic
+    {1593, 0x0421},  // Escyrillic
+    {1604, 0x04AA},  // Esdescendercyrillic
+    {1624, 0x01A9},  // Esh
+    {1628, 0x0397},  // Eta
+    {1632, 0x0538},  // Etarmenian
+    {1643, 0x0389},  // Etatonos
+    {1652, 0x00D0},  // Eth
+    {1656, 0x1EBC},  // Etilde
+    {1663, 0x1E1A},  // Etildebelow
+    {1675, 0x20AC},  // Euro
+    {1680, 0x01B7},  // Ezh
+    {1684, 0x01EE},  // Ezhcaron
+    {1693, 0x01B8},  // Ezhreversed
+    {1705, 0x0046},  // F
+    {1707, 0x24BB},  // Fcircle
+    {1715, 0x1E1E},  // Fdotaccent
+    {1726, 0x0556},  // Feharmenian
+    {1738, 0x03E4},  // Feicoptic
+    {1748, 0x0191},  // Fhook
+    {1754, 0x0472},  // Fitacyrillic
+    {1767, 0x2164},  // Fiveroman
+    {1777, 0x2163},  // Fourroman
+    {1787, 0x0047},  // G
+    {1789, 0x01F4},  // Gacute
+    {1796, 0x0393},  // Gamma
+    {1802, 0x0194},  // Gammaafrican
+    {1815, 0x03EA},  // Gangiacoptic
+    {1828, 0x011E},  // Gbreve
+    {1835, 0x01E6},  // Gcaron
+    {1842, 0x0122},  // Gcedilla
+    {1851, 0x24BC},  // Gcircle
+    {1859, 0x011C},  // Gcircumflex
+    {1871, 0x0122},  // Gcommaaccent
+    {1884, 0x0120},  // Gdot
+    {1889, 0x0120},  // Gdotaccent
+    {1900, 0x0413},  // Gecyrillic
+    {1911, 0x0542},  // Ghadarmenian
+    {1924, 0x0494},  // Ghemiddlehookcyrillic
+    {1946, 0x0492},  // Ghestrokecyrillic
+    {1964, 0x0490},  // Gheupturncyrillic
+    {1982, 0x0193},  // Ghook
+    {1988, 0x0533},  // Gimarmenian
+    {2000, 0x0403},  // Gjecyrillic
+    {2012, 0x1E20},  // Gmacron
+    {2020, 0x029B},  // Gsmallhook
+    {2031, 0x01E4},  // Gstroke
+    {2039, 0x0048},  // H
+    {2041, 0x25CF},  // H18533
+    {2048, 0x25AA},  // H18543
+    {2055, 0x25AB},  // H18551
+    {2062, 0x25A1},  // H22073
+    {2069, 0x04A8},  // Haabkhasiancyrillic
+    {2089, 0x04B2},  // Hadescendercyrillic
+    {2109, 0x042A},  // Hardsigncyrillic
+    {2126, 0x0126},  // Hbar
+    {2131, 0x1E2A},  // Hbrevebelow
+    {2143, 0x1E28},  // Hcedilla
+    {2152, 0x24BD},  // Hcircle
+    {2160, 0x0124},  // Hcircumflex
+    {2172, 0x1E26},  // Hdieresis
+    {2182, 0x1E22},  // Hdotaccent
+    {2193, 0x1E24},  // Hdotbelow
+    {2203, 0x0540},  // Hoarmenian
+    {2214, 0x03E8},  // Horicoptic
+    {2225, 0x0049},  // I
+    {2227, 0x042F},  // IAcyrillic
+    {2238, 0x0132},  // IJ
+    {2241, 0x042E},  // IUcyrillic
+    {2252, 0x00CD},  // Iacute
+    {2259, 0x012C},  // Ibreve
+    {2266, 0x01CF},  // Icaron
+    {2273, 0x24BE},  // Icircle
+    {2281, 0x00CE},  // Icircumflex
+    {2293, 0x0406},  // Icyrillic
+    {2303, 0x0208},  // Idblgrave
+    {2313, 0x00CF},  // Idieresis
+    {2323, 0x1E2E},  // Idieresisacute
+    {2338, 0x04E4},  // Idieresiscyrillic
+    {2356, 0x0130},  // Idot
+    {2361, 0x0130},  // Idotaccent
+    {2372, 0x1ECA},  // Idotbelow
+    {2382, 0x04D6},  // Iebrevecyrillic
+    {2398, 0x0415},  // Iecyrillic
+    {2409, 0x2111},  // Ifraktur
+    {2418, 0x00CC},  // Igrave
+    {2425, 0x1EC8},  // Ihookabove
+    {2436, 0x0418},  // Iicyrillic
+    {2447, 0x020A},  // Iinvertedbreve
+    {2462, 0x0419},  // Iishortcyrillic
+    {2478, 0x012A},  // Imacron
+    {2486, 0x04E2},  // Imacroncyrillic
+    {2502, 0x053B},  // Iniarmenian
+    {2514, 0x0401},  // Iocyrillic
+    {2525, 0x012E},  // Iogonek
+    {2533, 0x0399},  // Iota
+    {2538, 0x0196},  // Iotaafrican
+    {2550, 0x03AA},  // Iotadieresis
+    {2563, 0x038A},  // Iotatonos
+    {2573, 0x0197},  // Istroke
+    {2581, 0x0128},  // Itilde
+    {2588, 0x1E2C},  // Itildebelow
+    {2600, 0x0474},  // Izhitsacyrillic
+    {2616, 0x0476},  // Izhitsadblgravecyrillic
+    {2640, 0x004A},  // J
+    {2642, 0x0541},  // Jaarmenian
+    {2653, 0x24BF},  // Jcircle
+    {2661, 0x0134},  // Jcircumflex
+    {2673, 0x0408},  // Jecyrillic
+    {2684, 0x054B},  // Jheharmenian
+    {2697, 0x004B},  // K
+    {2699, 0x04A0},  // Kabashkircyrillic
+    {2717, 0x1E30},  // Kacute
+    {2724, 0x041A},  // Kacyrillic
+    {2735, 0x049A},  // Kadescendercyrillic
+    {2755, 0x04C3},  // Kahookcyrillic
+    {2770, 0x039A},  // Kappa
+    {2776, 0x049E},  // Kastrokecyrillic
+    {2793, 0x049C},  // Kaverticalstrokecyrillic
+    {2818, 0x01E8},  // Kcaron
+    {2825, 0x0136},  // Kcedilla
+    {2834, 0x24C0},  // Kcircle
+    {2842, 0x0136},  // Kcommaaccent
+    {2855, 0x1E32},  // Kdotbelow
+    {2865, 0x0554},  // Keharmenian
+    {2877, 0x053F},  // Kenarmenian
+    {2889, 0x0425},  // Khacyrillic
+    {2901, 0x03E6},  // Kheicoptic
+    {2912, 0x0198},  // Khook
+    {2918, 0x040C},  // Kjecyrillic
+    {2930, 0x1E34},  // Klinebelow
+    {2941, 0x0480},  // Koppacyrillic
+    {2955, 0x03DE},  // Koppagreek
+    {2966, 0x046E},  // Ksicyrillic
+    {2978, 0x004C},  // L
+    {2980, 0x01C7},  // LJ
+    {2983, 0x0139},  // Lacute
+    {2990, 0x039B},  // Lambda
+    {2997, 0x013D},  // Lcaron
+    {3004, 0x013B},  // Lcedilla
+    {3013, 0x24C1},  // Lcircle
+    {3021, 0x1E3C},  // Lcircumflexbelow
+    {3038, 0x013B},  // Lcommaaccent
+    {3051, 0x013F},  // Ldot
+    {3056, 0x013F},  // Ldotaccent
+    {3067, 0x1E36},  // Ldotbelow
+    {3077, 0x1E38},  // Ldotbelowmacron
+    {3093, 0x053C},  // Liwnarmenian
+    {3106, 0x01C8},  // Lj
+    {3109, 0x0409},  // Ljecyrillic
+    {3121, 0x1E3A},  // Llinebelow
+    {3132, 0x0141},  // Lslash
+    {3139, 0x004D},  // M
+    {3141, 0x1E3E},  // Macute
+    {3148, 0x24C2},  // Mcircle
+    {3156, 0x1E40},  // Mdotaccent
+    {3167, 0x1E42},  // Mdotbelow
+    {3177, 0x0544},  // Menarmenian
+    {3189, 0x019C},  // Mturned
+    {3197, 0x039C},  // Mu
+    {3200, 0x004E},  // N
+    {3202, 0x01CA},  // NJ
+    {3205, 0x0143},  // Nacute
+    {3212, 0x0147},  // Ncaron
+    {3219, 0x0145},  // Ncedilla
+    {3228, 0x24C3},  // Ncircle
+    {3236, 0x1E4A},  // Ncircumflexbelow
+    {3253, 0x0145},  // Ncommaaccent
+    {3266, 0x1E44},  // Ndotaccent
+    {3277, 0x1E46},  // Ndotbelow
+    {3287, 0x019D},  // Nhookleft
+    {3297, 0x2168},  // Nineroman
+    {3307, 0x01CB},  // Nj
+    {3310, 0x040A},  // Njecyrillic
+    {3322, 0x1E48},  // Nlinebelow
+    {3333, 0x0546},  // Nowarmenian
+    {3345, 0x00D1},  // Ntilde
+    {3352, 0x039D},  // Nu
+    {3355, 0x004F},  // O
+    {3357, 0x0152},  // OE
+    {3360, 0x00D3},  // Oacute
+    {3367, 0x04E8},  // Obarredcyrillic
+    {3383, 0x04EA},  // Obarreddieresiscyrillic
+    {3407, 0x014E},  // Obreve
+    {3414, 0x01D1},  // Ocaron
+    {3421, 0x019F},  // Ocenteredtilde
+    {3436, 0x24C4},  // Ocircle
+    {3444, 0x00D4},  // Ocircumflex
+    {3456, 0x1ED0},  // Ocircumflexacute
+    {3473, 0x1ED8},  // Ocircumflexdotbelow
+    {3493, 0x1ED2},  // Ocircumflexgrave
+    {3510, 0x1ED4},  // Ocircumflexhookabove
+    {3531, 0x1ED6},  // Ocircumflextilde
+    {3548, 0x041E},  // Ocyrillic
+    {3558, 0x0150},  // Odblacute
+    {3568, 0x020C},  // Odblgrave
+    {3578, 0x00D6},  // Odieresis
+    {3588, 0x04E6},  // Odieresiscyrillic
+    {3606, 0x1ECC},  // Odotbelow
+    {3616, 0x00D2},  // Ograve
+    {3623, 0x0555},  // Oharmenian
+    {3634, 0x2126},  // Ohm
+    {3638, 0x1ECE},  // Ohookabove
+    {3649, 0x01A0},  // Ohorn
+    {3655, 0x1EDA},  // Ohornacute
+    {3666, 0x1EE2},  // Ohorndotbelow
+    {3680, 0x1EDC},  // Ohorngrave
+    {3691, 0x1EDE},  // Ohornhookabove
+    {3706, 0x1EE0},  // Ohorntilde
+    {3717, 0x0150},  // Ohungarumlaut
+    {3731, 0x01A2},  // Oi
+    {3734, 0x020E},  // Oinvertedbreve
+    {3749, 0x014C},  // Omacron
+    {3757, 0x1E52},  // Omacronacute
+    {3770, 0x1E50},  // Omacrongrave
+    {3783, 0x2126},  // Omega
+    {3789, 0x0460},  // Omegacyrillic
+    {3803, 0x03A9},  // Omegagreek
+    {3814, 0x047A},  // Omegaroundcyrillic
+    {3833, 0x047C},  // Omegatitlocyrillic
+    {3852, 0x038F},  // Omegatonos
+    {3863, 0x039F},  // Omicron
+    {3871, 0x038C},  // Omicrontonos
+    {3884, 0x2160},  // Oneroman
+    {3893, 0x01EA},  // Oogonek
+    {3901, 0x01EC},  // Oogonekmacron
+    {3915, 0x0186},  // Oopen
+    {3921, 0x00D8},  // Oslash
+    {3928, 0x01FE},  // Oslashacute
+    {3940, 0x01FE},  // Ostrokeacute
+    {3953, 0x047E},  // Otcyrillic
+    {3964, 0x00D5},  // Otilde
+    {3971, 0x1E4C},  // Otildeacute
+    {3983, 0x1E4E},  // Otildedieresis
+    {3998, 0x0050},  // P
+    {4000, 0x1E54},  // Pacute
+    {4007, 0x24C5},  // Pcircle
+    {4015, 0x1E56},  // Pdotaccent
+    {4026, 0x041F},  // Pecyrillic
+    {4037, 0x054A},  // Peharmenian
+    {4049, 0x04A6},  // Pemiddlehookcyrillic
+    {4070, 0x03A6},  // Phi
+    {4074, 0x01A4},  // Phook
+    {4080, 0x03A0},  // Pi
+    {4083, 0x0553},  // Piwrarmenian
+    {4096, 0x03A8},  // Psi
+    {4100, 0x0470},  // Psicyrillic
+    {4112, 0x0051},  // Q
+    {4114, 0x24C6},  // Qcircle
+    {4122, 0x0052},  // R
+    {4124, 0x054C},  // Raarmenian
+    {4135, 0x0154},  // Racute
+    {4142, 0x0158},  // Rcaron
+    {4149, 0x0156},  // Rcedilla
+    {4158, 0x24C7},  // Rcircle
+    {4166, 0x0156},  // Rcommaaccent
+    {4179, 0x0210},  // Rdblgrave
+    {4189, 0x1E58},  // Rdotaccent
+    {4200, 0x1E5A},  // Rdotbelow
+    {4210, 0x1E5C},  // Rdotbelowmacron
+    {4226, 0x0550},  // Reharmenian
+    {4238, 0x211C},  // Rfraktur
+    {4247, 0x03A1},  // Rho
+    {4251, 0x0212},  // Rinvertedbreve
+    {4266, 0x1E5E},  // Rlinebelow
+    {4277, 0x0281},  // Rsmallinverted
+    {4292, 0x02B6},  // Rsmallinvertedsuperior
+    {4315, 0x0053},  // S
+    {4317, 0x250C},  // SF010000
+    {4326, 0x2514},  // SF020000
+    {4335, 0x2510},  // SF030000
+    {4344, 0x2518},  // SF040000
+    {4353, 0x253C},  // SF050000
+    {4362, 0x252C},  // SF060000
+    {4371, 0x2534},  // SF070000
+    {4380, 0x251C},  // SF080000
+    {4389, 0x2524},  // SF090000
+    {4398, 0x2500},  // SF100000
+    {4407, 0x2502},  // SF110000
+    {4416, 0x2561},  // SF190000
+    {4425, 0x2562},  // SF200000
+    {4434, 0x2556},  // SF210000
+    {4443, 0x2555},  // SF220000
+    {4452, 0x2563},  // SF230000
+    {4461, 0x2551},  // SF240000
+    {4470, 0x2557},  // SF250000
+    {4479, 0x255D},  // SF260000
+    {4488, 0x255C},  // SF270000
+    {4497, 0x255B},  // SF280000
+    {4506, 0x255E},  // SF360000
+    {4515, 0x255F},  // SF370000
+    {4524, 0x255A},  // SF380000
+    {4533, 0x2554},  // SF390000
+    {4542, 0x2569},  // SF400000
+    {4551, 0x2566},  // SF410000
+    {4560, 0x2560},  // SF420000
+    {4569, 0x2550},  // SF430000
+    {4578, 0x256C},  // SF440000
+    {4587, 0x2567},  // SF450000
+    {4596, 0x2568},  // SF460000
+    {4605, 0x2564},  // SF470000
+    {4614, 0x2565},  // SF480000
+    {4623, 0x2559},  // SF490000
+    {4632, 0x2558},  // SF500000
+    {4641, 0x2552},  // SF510000
+    {4650, 0x2553},  // SF520000
+    {4659, 0x256B},  // SF530000
+    {4668, 0x256A},  // SF540000
+    {4677, 0x015A},  // Sacute
+    {4684, 0x1E64},  // Sacutedotaccent
+    {4700, 0x03E0},  // Sampigreek
+    {4711, 0x0160},  // Scaron
+    {4718, 0x1E66},  // Scarondotaccent
+    {4734, 0x015E},  // Scedilla
+    {4743, 0x018F},  // Schwa
+    {4749, 0x04D8},  // Schwacyrillic
+    {4763, 0x04DA},  // Schwadieresiscyrillic
+    {4785, 0x24C8},  // Scircle
+    {4793, 0x015C},  // Scircumflex
+    {4805, 0x0218},  // Scommaaccent
+    {4818, 0x1E60},  // Sdotaccent
+    {4829, 0x1E62},  // Sdotbelow
+    {4839, 0x1E68},  // Sdotbelowdotaccent
+    {4858, 0x054D},  // Seharmenian
+    {4870, 0x2166},  // Sevenroman
+    {4881, 0x0547},  // Shaarmenian
+    {4893, 0x0428},  // Shacyrillic
+    {4905, 0x0429},  // Shchacyrillic
+    {4919, 0x03E2},  // Sheicoptic
+    {4930, 0x04BA},  // Shhacyrillic
+    {4943, 0x03EC},  // Shimacoptic
+    {4955, 0x03A3},  // Sigma
+    {4961, 0x2165},  // Sixroman
+    {4970, 0x042C},  // Softsigncyrillic
+    {4987, 0x03DA},  // Stigmagreek
+    {4999, 0x0054},  // T
+    {5001, 0x03A4},  // Tau
+    {5005, 0x0166},  // Tbar
+    {5010, 0x0164},  // Tcaron
+    {5017, 0x0162},  // Tcedilla
+    {5026, 0x24C9},  // Tcircle
+    {5034, 0x1E70},  // Tcircumflexbelow
+    {5051, 0x0162},  // Tcommaaccent
+    {5064, 0x1E6A},  // Tdotaccent
+    {5075, 0x1E6C},  // Tdotbelow
+    {5085, 0x0422},  // Tecyrillic
+    {5096, 0x04AC},  // Tedescendercyrillic
+    {5116, 0x2169},  // Tenroman
+    {5125, 0x04B4},  // Tetsecyrillic
+    {5139, 0x0398},  // Theta
+    {5145, 0x01AC},  // Thook
+    {5151, 0x00DE},  // Thorn
+    {5157, 0x2162},  // Threeroman
+    {5168, 0x054F},  // Tiwnarmenian
+    {5181, 0x1E6E},  // Tlinebelow
+    {5192, 0x0539},  // Toarmenian
+    {5203, 0x01BC},  // Tonefive
+    {5212, 0x0184},  // Tonesix
+    {5220, 0x01A7},  // Tonetwo
+    {5228, 0x01AE},  // Tretroflexhook
+    {5243, 0x0426},  // Tsecyrillic
+    {5255, 0x040B},  // Tshecyrillic
+    {5268, 0x216B},  // Twelveroman
+    {5280, 0x2161},  // Tworoman
+    {5289, 0x0055},  // U
+    {5291, 0x00DA},  // Uacute
+    {5298, 0x016C},  // Ubreve
+    {5305, 0x01D3},  // Ucaron
+    {5312, 0x24CA},  // Ucircle
+    {5320, 0x00DB},  // Ucircumflex
+    {5332, 0x1E76},  // Ucircumflexbelow
+    {5349, 0x0423},  // Ucyrillic
+    {5359, 0x0170},  // Udblacute
+    {5369, 0x0214},  // Udblgrave
+    {5379, 0x00DC},  // Udieresis
+    {5389, 0x01D7},  // Udieresisacute
+    {5404, 0x1E72},  // Udieresisbelow
+    {5419, 0x01D9},  // Udieresiscaron
+    {5434, 0x04F0},  // Udieresiscyrillic
+    {5452, 0x01DB},  // Udieresisgrave
+    {5467, 0x01D5},  // Udieresismacron
+    {5483, 0x1EE4},  // Udotbelow
+    {5493, 0x00D9},  // Ugrave
+    {5500, 0x1EE6},  // Uhookabove
+    {5511, 0x01AF},  // Uhorn
+    {5517, 0x1EE8},  // Uhornacute
+    {5528, 0x1EF0},  // Uhorndotbelow
+    {5542, 0x1EEA},  // Uhorngrave
+    {5553, 0x1EEC},  // Uhornhookabove
+    {5568, 0x1EEE},  // Uhorntilde
+    {5579, 0x0170},  // Uhungarumlaut
+    {5593, 0x04F2},  // Uhungarumlautcyrillic
+    {5615, 0x0216},  // Uinvertedbreve
+    {5630, 0x0478},  // Ukcyrillic
+    {5641, 0x016A},  // Umacron
+    {5649, 0x04EE},  // Umacroncyrillic
+    {5665, 0x1E7A},  // Umacrondieresis
+    {5681, 0x0172},  // Uogonek
+    {5689, 0x03A5},  // Upsilon
+    {5697, 0x03D2},  // Upsilon1
+    {5706, 0x03D3},  // Upsilonacutehooksymbolgreek
+    {5734, 0x01B1},  // Upsilonafrican
+    {5749, 0x03AB},  // Upsilondieresis
+    {5765, 0x03D4},  // Upsilondieresishooksymbolgreek
+    {5796, 0x03D2},  // Upsilonhooksymbol
+    {5814, 0x038E},  // Upsilontonos
+    {5827, 0x016E},  // Uring
+    {5833, 0x040E},  // Ushortcyrillic
+    {5848, 0x04AE},  // Ustraightcyrillic
+    {5866, 0x04B0},  // Ustraightstrokecyrillic
+    {5890, 0x0168},  // Utilde
+    {5897, 0x1E78},  // Utildeacute
+    {5909, 0x1E74},  // Utildebelow
+    {5921, 0x0056},  // V
+    {5923, 0x24CB},  // Vcircle
+    {5931, 0x1E7E},  // Vdotbelow
+    {5941, 0x0412},  // Vecyrillic
+    {5952, 0x054E},  // Vewarmenian
+    {5964, 0x01B2},  // Vhook
+    {5970, 0x0548},  // Voarmenian
+    {5981, 0x1E7C},  // Vtilde
+    {5988, 0x0057},  // W
+    {5990, 0x1E82},  // Wacute
+    {5997, 0x24CC},  // Wcircle
+    {6005, 0x0174},  // Wcircumflex
+    {6017, 0x1E84},  // Wdieresis
+    {6027, 0x1E86},  // Wdotaccent
+    {6038, 0x1E88},  // Wdotbelow
+    {6048, 0x1E80},  // Wgrave
+    {6055, 0x0058},  // X
+    {6057, 0x24CD},  // Xcircle
+    {6065, 0x1E8C},  // Xdieresis
+    {6075, 0x1E8A},  // Xdotaccent
+    {6086, 0x053D},  // Xeharmenian
+    {6098, 0x039E},  // Xi
+    {6101, 0x0059},  // Y
+    {6103, 0x00DD},  // Yacute
+    {6110, 0x0462},  // Yatcyrillic
+    {6122, 0x24CE},  // Ycircle
+    {6130, 0x0176},  // Ycircumflex
+    {6142, 0x0178},  // Ydieresis
+    {6152, 0x1E8E},  // Ydotaccent
+    {6163, 0x1EF4},  // Ydotbelow
+    {6173, 0x042B},  // Yericyrillic
+    {6186, 0x04F8},  // Yerudieresiscyrillic
+    {6207, 0x1EF2},  // Ygrave
+    {6214, 0x01B3},  // Yhook
+    {6220, 0x1EF6},  // Yhookabove
+    {6231, 0x0545},  // Yiarmenian
+    {6242, 0x0407},  // Yicyrillic
+    {6253, 0x0552},  // Yiwnarmenian
+    {6266, 0x1EF8},  // Ytilde
+    {6273, 0x046A},  // Yusbigcyrillic
+    {6288, 0x046C},  // Yusbigiotifiedcyrillic
+    {6311, 0x0466},  // Yuslittlecyrillic
+    {6329, 0x0468},  // Yuslittleiotifiedcyrillic
+    {6355, 0x005A},  // Z
+    {6357, 0x0536},  // Zaarmenian
+    {6368, 0x0179},  // Zacute
+    {6375, 0x017D},  // Zcaron
+    {6382, 0x24CF},  // Zcircle
+    {6390, 0x1E90},  // Zcircumflex
+    {6402, 0x017B},  // Zdot
+    {6407, 0x017B},  // Zdotaccent
+    {6418, 0x1E92},  // Zdotbelow
+    {6428, 0x0417},  // Zecyrillic
+    {6439, 0x0498},  // Zedescendercyrillic
+    {6459, 0x04DE},  // Zedieresiscyrillic
+    {6478, 0x0396},  // Zeta
+    {6483, 0x053A},  // Zhearmenian
+    {6495, 0x04C1},  // Zhebrevecyrillic
+    {6512, 0x0416},  // Zhecyrillic
+    {6524, 0x0496},  // Zhedescendercyrillic
+    {6545, 0x04DC},  // Zhedieresiscyrillic
+    {6565, 0x1E94},  // Zlinebelow
+    {6576, 0x01B5},  // Zstroke
+    {6584, 0x0061},  // a
+    {6586, 0x0986},  // aabengali
+    {6596, 0x00E1},  // aacute
+    {6603, 0x0906},  // aadeva
+    {6610, 0x0A86},  // aagujarati
+    {6621, 0x0A06},  // aagurmukhi
+    {6632, 0x0A3E},  // aamatragurmukhi
+    {6648, 0x09BE},  // aavowelsignbengali
+    {6667, 0x093E},  // aavowelsigndeva
+    {6683, 0x0ABE},  // aavowelsigngujarati
+    {6703, 0x055F},  // abbreviationmarkarmenian
+    {6728, 0x0970},  // abbreviationsigndeva
+    {6749, 0x0985},  // abengali
+    {6758, 0x0103},  // abreve
+    {6765, 0x1EAF},  // abreveacute
+    {6777, 0x04D1},  // abrevecyrillic
+    {6792, 0x1EB7},  // abrevedotbelow
+    {6807, 0x1EB1},  // abrevegrave
+    {6819, 0x1EB3},  // abrevehookabove
+    {6835, 0x1EB5},  // abrevetilde
+    {6847, 0x01CE},  // acaron
+    {6854, 0x24D0},  // acircle
+    {6862, 0x00E2},  // acircumflex
+    {6874, 0x1EA5},  // acircumflexacute
+    {6891, 0x1EAD},  // acircumflexdotbelow
+    {6911, 0x1EA7},  // acircumflexgrave
+    {6928, 0x1EA9},  // acircumflexhookabove
+    {6949, 0x1EAB},  // acircumflextilde
+    {6966, 0x00B4},  // acute
+    {6972, 0x0317},  // acutebelowcmb
+    {6986, 0x0301},  // acutecmb
+    {6995, 0x0301},  // acutecomb
+    {7005, 0x0954},  // acutedeva
+    {7015, 0x02CF},  // acutelowmod
+    {7027, 0x0341},  // acutetonecmb
+    {7040, 0x0430},  // acyrillic
+    {7050, 0x0201},  // adblgrave
+    {7060, 0x0A71},  // addakgurmukhi
+    {7074, 0x0905},  // adeva
+    {7080, 0x00E4},  // adieresis
+    {7090, 0x04D3},  // adieresiscyrillic
+    {7108, 0x01DF},  // adieresismacron
+    {7124, 0x1EA1},  // adotbelow
+    {7134, 0x01E1},  // adotmacron
+    {7145, 0x00E6},  // ae
+    {7148, 0x01FD},  // aeacute
+    {7156, 0x01E3},  // aemacron
+    {7165, 0x2015},  // afii00208
+    {7175, 0x20A4},  // afii08941
+    {7185, 0x0410},  // afii10017
+    {7195, 0x0411},  // afii10018
+    {7205, 0x0412},  // afii10019
+    {7215, 0x0413},  // afii10020
+    {7225, 0x0414},  // afii10021
+    {7235, 0x0415},  // afii10022
+    {7245, 0x0401},  // afii10023
+    {7255, 0x0416},  // afii10024
+    {7265, 0x0417},  // afii10025
+    {7275, 0x0418},  // afii10026
+    {7285, 0x0419},  // afii10027
+    {7295, 0x041A},  // afii10028
+    {7305, 0x041B},  // afii10029
+    {7315, 0x041C},  // afii10030
+    {7325, 0x041D},  // afii10031
+    {7335, 0x041E},  // afii10032
+    {7345, 0x041F},  // afii10033
+    {7355, 0x0420},  // afii10034
+    {7365, 0x0421},  // afii10035
+    {7375, 0x0422},  // afii10036
+    {7385, 0x0423},  // afii10037
+    {7395, 0x0424},  // afii10038
+    {7405, 0x0425},  // afii10039
+    {7415, 0x0426},  // afii10040
+    {7425, 0x0427},  // afii10041
+    {7435, 0x0428},  // afii10042
+    {7445, 0x0429},  // afii10043
+    {7455, 0x042A},  // afii10044
+    {7465, 0x042B},  // afii10045
+    {7475, 0x042C},  // afii10046
+    {7485, 0x042D},  // afii10047
+    {7495, 0x042E},  // afii10048
+    {7505, 0x042F},  // afii10049
+    {7515, 0x0490},  // afii10050
+    {7525, 0x0402},  // afii10051
+    {7535, 0x0403},  // afii10052
+    {7545, 0x0404},  // afii10053
+    {7555, 0x0405},  // afii10054
+    {7565, 0x0406},  // afii10055
+    {7575, 0x0407},  // afii10056
+    {7585, 0x0408},  // afii10057
+    {7595, 0x0409},  // afii10058
+    {7605, 0x040A},  // afii10059
+    {7615, 0x040B},  // afii10060
+    {7625, 0x040C},  // afii10061
+    {7635, 0x040E},  // afii10062
+    {7645, 0x0430},  // afii10065
+    {7655, 0x0431},  // afii10066
+    {7665, 0x0432},  // afii10067
+    {7675, 0x0433},  // afii10068
+    {7685, 0x0434},  // afii10069
+    {7695, 0x0435},  // afii10070
+    {7705, 0x0451},  // afii10071
+    {7715, 0x0436},  // afii10072
+    {7725, 0x0437},  // afii10073
+    {7735, 0x0438},  // afii10074
+    {7745, 0x0439},  // afii10075
+    {7755, 0x043A},  // afii10076
+    {7765, 0x043B},  // afii10077
+    {7775, 0x043C},  // afii10078
+    {7785, 0x043D},  // afii10079
+    {7795, 0x043E},  // afii10080
+    {7805, 0x043F},  // afii10081
+    {7815, 0x0440},  // afii10082
+    {7825, 0x0441},  // afii10083
+    {7835, 0x0442},  // afii10084
+    {7845, 0x0443},  // afii10085
+    {7855, 0x0444},  // afii10086
+    {7865, 0x0445},  // afii10087
+    {7875, 0x0446},  // afii10088
+    {7885, 0x0447},  // afii10089
+    {7895, 0x0448},  // afii10090
+    {7905, 0x0449},  // afii10091
+    {7915, 0x044A},  // afii10092
+    {7925, 0x044B},  // afii10093
+    {7935, 0x044C},  // afii10094
+    {7945, 0x044D},  // afii10095
+    {7955, 0x044E},  // afii10096
+    {7965, 0x044F},  // afii10097
+    {7975, 0x0491},  // afii10098
+    {7985, 0x0452},  // afii10099
+    {7995, 0x0453},  // afii10100
+    {8005, 0x0454},  // afii10101
+    {8015, 0x0455},  // afii10102
+    {8025, 0x0456},  // afii10103
+    {8035, 0x0457},  // afii10104
+    {8045, 0x0458},  // afii10105
+    {8055, 0x0459},  // afii10106
+    {8065, 0x045A},  // afii10107
+    {8075, 0x045B},  // afii10108
+    {8085, 0x045C},  // afii10109
+    {8095, 0x045E},  // afii10110
+    {8105, 0x040F},  // afii10145
+    {8115, 0x0462},  // afii10146
+    {8125, 0x0472},  // afii10147
+    {8135, 0x0474},  // afii10148
+    {8145, 0x045F},  // afii10193
+    {8155, 0x0463},  // afii10194
+    {8165, 0x0473},  // afii10195
+    {8175, 0x0475},  // afii10196
+    {8185, 0x04D9},  // afii10846
+    {8195, 0x200E},  // afii299
+    {8203, 0x200F},  // afii300
+    {8211, 0x200D},  // afii301
+    {8219, 0x066A},  // afii57381
+    {8229, 0x060C},  // afii57388
+    {8239, 0x0660},  // afii57392
+    {8249, 0x0661},  // afii57393
+    {8259, 0x0662},  // afii57394
+    {8269, 0x0663},  // afii57395
+    {8279, 0x0664},  // afii57396
+    {8289, 0x0665},  // afii57397
+    {8299, 0x0666},  // afii57398
+    {8309, 0x0667},  // afii57399
+    {8319, 0x0668},  // afii57400
+    {8329, 0x0669},  // afii57401
+    {8339, 0x061B},  // afii57403
+    {8349, 0x061F},  // afii57407
+    {8359, 0x0621},  // afii57409
+    {8369, 0x0622},  // afii57410
+    {8379, 0x0623},  // afii57411
+    {8389, 0x0624},  // afii57412
+    {8399, 0x0625},  // afii57413
+    {8409, 0x0626},  // afii57414
+    {8419, 0x0627},  // afii57415
+    {8429, 0x0628},  // afii57416
+    {8439, 0x0629},  // afii57417
+    {8449, 0x062A},  // afii57418
+    {8459, 0x062B},  // afii57419
+    {8469, 0x062C},  // afii57420
+    {8479, 0x062D},  // afii57421
+    {8489, 0x062E},  // afii57422
+    {8499, 0x062F},  // afii57423
+    {8509, 0x0630},  // afii57424
+    {8519, 0x0631},  // afii57425
+    {8529, 0x0632},  // afii57426
+    {8539, 0x0633},  // afii57427
+    {8549, 0x0634},  // afii57428
+    {8559, 0x0635},  // afii57429
+    {8569, 0x0636},  // afii57430
+    {8579, 0x0637},  // afii57431
+    {8589, 0x0638},  // afii57432
+    {8599, 0x0639},  // afii57433
+    {8609, 0x063A},  // afii57434
+    {8619, 0x0640},  // afii57440
+    {8629, 0x0641},  // afii57441
+    {8639, 0x0642},  // afii57442
+    {8649, 0x0643},  // afii57443
+    {8659, 0x0644},  // afii57444
+    {8669, 0x0645},  // afii57445
+    {8679, 0x0646},  // afii57446
+    {8689, 0x0648},  // afii57448
+    {8699, 0x0649},  // afii57449
+    {8709, 0x064A},  // afii57450
+    {8719, 0x064B},  // afii57451
+    {8729, 0x064C},  // afii57452
+    {8739, 0x064D},  // afii57453
+    {8749, 0x064E},  // afii57454
+    {8759, 0x064F},  // afii57455
+    {8769, 0x0650},  // afii57456
+    {8779, 0x0651},  // afii57457
+    {8789, 0x0652},  // afii57458
+    {8799, 0x0647},  // afii57470
+    {8809, 0x06A4},  // afii57505
+    {8819, 0x067E},  // afii57506
+    {8829, 0x0686},  // afii57507
+    {8839, 0x0698},  // afii57508
+    {8849, 0x06AF},  // afii57509
+    {8859, 0x0679},  // afii57511
+    {8869, 0x0688},  // afii57512
+    {8879, 0x0691},  // afii57513
+    {8889, 0x06BA},  // afii57514
+    {8899, 0x06D2},  // afii57519
+    {8909, 0x06D5},  // afii57534
+    {8919, 0x20AA},  // afii57636
+    {8929, 0x05BE},  // afii57645
+    {8939, 0x05C3},  // afii57658
+    {8949, 0x05D0},  // afii57664
+    {8959, 0x05D1},  // afii57665
+    {8969, 0x05D2},  // afii57666
+    {8979, 0x05D3},  // afii57667
+    {8989, 0x05D4},  // afii57668
+    {8999, 0x05D5},  // afii57669
+    {9009, 0x05D6},  // afii57670
+    {9019, 0x05D7},  // afii57671
+    {9029, 0x05D8},  // afii57672
+    {9039, 0x05D9},  // afii57673
+    {9049, 0x05DA},  // afii57674
+    {9059, 0x05DB},  // afii57675
+    {9069, 0x05DC},  // afii57676
+    {9079, 0x05DD},  // afii57677
+    {9089, 0x05DE},  // afii57678
+    {9099, 0x05DF},  // afii57679
+    {9109, 0x05E0},  // afii57680
+    {9119, 0x05E1},  // afii57681
+    {9129, 0x05E2},  // afii57682
+    {9139, 0x05E3},  // afii57683
+    {9149, 0x05E4},  // afii57684
+    {9159, 0x05E5},  // afii57685
+    {9169, 0x05E6},  // afii57686
+    {9179, 0x05E7},  // afii57687
+    {9189, 0x05E8},  // afii57688
+    {9199, 0x05E9},  // afii57689
+    {9209, 0x05EA},  // afii57690
+    {9219, 0x05F0},  // afii57716
+    {9229, 0x05F1},  // afii57717
+    {9239, 0x05F2},  // afii57718
+    {9249, 0x05B4},  // afii57793
+    {9259, 0x05B5},  // afii57794
+    {9269, 0x05B6},  // afii57795
+    {9279, 0x05BB},  // afii57796
+    {9289, 0x05B8},  // afii57797
+    {9299, 0x05B7},  // afii57798
+    {9309, 0x05B0},  // afii57799
+    {9319, 0x05B2},  // afii57800
+    {9329, 0x05B1},  // afii57801
+    {9339, 0x05B3},  // afii57802
+    {9349, 0x05C2},  // afii57803
+    {9359, 0x05C1},  // afii57804
+    {9369, 0x05B9},  // afii57806
+    {9379, 0x05BC},  // afii57807
+    {9389, 0x05BD},  // afii57839
+    {9399, 0x05BF},  // afii57841
+    {9409, 0x05C0},  // afii57842
+    {9419, 0x02BC},  // afii57929
+    {9429, 0x2105},  // afii61248
+    {9439, 0x2113},  // afii61289
+    {9449, 0x2116},  // afii61352
+    {9459, 0x202C},  // afii61573
+    {9469, 0x202D},  // afii61574
+    {9479, 0x202E},  // afii61575
+    {9489, 0x200C},  // afii61664
+    {9499, 0x066D},  // afii63167
+    {9509, 0x02BD},  // afii64937
+    {9519, 0x00E0},  // agrave
+    {9526, 0x0A85},  // agujarati
+    {9536, 0x0A05},  // agurmukhi
+    {9546, 0x1EA3},  // ahookabove
+    {9557, 0x0990},  // aibengali
+    {9567, 0x0910},  // aideva
+    {9574, 0x04D5},  // aiecyrillic
+    {9586, 0x0A90},  // aigujarati
+    {9597, 0x0A10},  // aigurmukhi
+    {9608, 0x0A48},  // aimatragurmukhi
+    {9624, 0x0639},  // ainarabic
+    {9634, 0x0203},  // ainvertedbreve
+    {9649, 0x09C8},  // aivowelsignbengali
+    {9668, 0x0948},  // aivowelsigndeva
+    {9684, 0x0AC8},  // aivowelsigngujarati
+    {9704, 0x05D0},  // alef
+    {9709, 0x0627},  // alefarabic
+    {9720, 0x0623},  // alefhamzaabovearabic
+    {9741, 0x0625},  // alefhamzabelowarabic
+    {9762, 0x05D0},  // alefhebrew
+    {9773, 0x0622},  // alefmaddaabovearabic
+    {9794, 0x0649},  // alefmaksuraarabic
+    {9812, 0x2135},  // aleph
+    {9818, 0x224C},  // allequal
+    {9827, 0x03B1},  // alpha
+    {9833, 0x03AC},  // alphatonos
+    {9844, 0x0101},  // amacron
+    {9852, 0x0026},  // ampersand
+    {9862, 0x0E5A},  // angkhankhuthai
+    {9877, 0x2220},  // angle
+    {9883, 0x2329},  // angleleft
+    {9893, 0x232A},  // angleright
+    {9904, 0x212B},  // angstrom
+    {9913, 0x0387},  // anoteleia
+    {9923, 0x0952},  // anudattadeva
+    {9936, 0x0982},  // anusvarabengali
+    {9952, 0x0902},  // anusvaradeva
+    {9965, 0x0A82},  // anusvaragujarati
+    {9982, 0x0105},  // aogonek
+    {9990, 0x249C},  // aparen
+    {9997, 0x055A},  // apostrophearmenian
+    {10016, 0x02BC},  // apostrophemod
+    {10030, 0x2250},  // approaches
+    {10041, 0x2248},  // approxequal
+    {10053, 0x2252},  // approxequalorimage
+    {10072, 0x2245},  // approximatelyequal
+    {10091, 0x2312},  // arc
+    {10095, 0x1E9A},  // arighthalfring
+    {10110, 0x00E5},  // aring
+    {10116, 0x01FB},  // aringacute
+    {10127, 0x1E01},  // aringbelow
+    {10138, 0x2194},  // arrowboth
+    {10148, 0x21E3},  // arrowdashdown
+    {10162, 0x21E0},  // arrowdashleft
+    {10176, 0x21E2},  // arrowdashright
+    {10191, 0x21E1},  // arrowdashup
+    {10203, 0x21D4},  // arrowdblboth
+    {10216, 0x21D3},  // arrowdbldown
+    {10229, 0x21D0},  // arrowdblleft
+    {10242, 0x21D2},  // arrowdblright
+    {10256, 0x21D1},  // arrowdblup
+    {10267, 0x2193},  // arrowdown
+    {10277, 0x2199},  // arrowdownleft
+    {10291, 0x2198},  // arrowdownright
+    {10306, 0x21E9},  // arrowdownwhite
+    {10321, 0x02C5},  // arrowheaddownmod
+    {10338, 0x02C2},  // arrowheadleftmod
+    {10355, 0x02C3},  // arrowheadrightmod
+    {10373, 0x02C4},  // arrowheadupmod
+    {10388, 0x2190},  // arrowleft
+    {10398, 0x21D0},  // arrowleftdbl
+    {10411, 0x21CD},  // arrowleftdblstroke
+    {10430, 0x21C6},  // arrowleftoverright
+    {10449, 0x21E6},  // arrowleftwhite
+    {10464, 0x2192},  // arrowright
+    {10475, 0x21CF},  // arrowrightdblstroke
+    {10495, 0x21C4},  // arrowrightoverleft
+    {10514, 0x21E8},  // arrowrightwhite
+    {10530, 0x21E4},  // arrowtableft
+    {10543, 0x21E5},  // arrowtabright
+    {10557, 0x2191},  // arrowup
+    {10565, 0x2195},  // arrowupdn
+    {10575, 0x21A8},  // arrowupdnbse
+    {10588, 0x21A8},  // arrowupdownbase
+    {10604, 0x2196},  // arrowupleft
+    {10616, 0x21C5},  // arrowupleftofdown
+    {10634, 0x2197},  // arrowupright
+    {10647, 0x21E7},  // arrowupwhite
+    {10660, 0x005E},  // asciicircum
+    {10672, 0x007E},  // asciitilde
+    {10683, 0x0251},  // ascript
+    {10691, 0x0252},  // ascriptturned
+    {10705, 0x002A},  // asterisk
+    {10714, 0x066D},  // asteriskaltonearabic
+    {10735, 0x066D},  // asteriskarabic
+    {10750, 0x2217},  // asteriskmath
+    {10763, 0x2042},  // asterism
+    {10772, 0x2243},  // asymptoticallyequal
+    {10792, 0x0040},  // at
+    {10795, 0x00E3},  // atilde
+    {10802, 0x0250},  // aturned
+    {10810, 0x0994},  // aubengali
+    {10820, 0x0914},  // audeva
+    {10827, 0x0A94},  // augujarati
+    {10838, 0x0A14},  // augurmukhi
+    {10849, 0x09D7},  // aulengthmarkbengali
+    {10869, 0x0A4C},  // aumatragurmukhi
+    {10885, 0x09CC},  // auvowelsignbengali
+    {10904, 0x094C},  // auvowelsigndeva
+    {10920, 0x0ACC},  // auvowelsigngujarati
+    {10940, 0x093D},  // avagrahadeva
+    {10953, 0x0561},  // aybarmenian
+    {10965, 0x05E2},  // ayin
+    {10970, 0x05E2},  // ayinhebrew
+    {10981, 0x0062},  // b
+    {10983, 0x09AC},  // babengali
+    {10993, 0x005C},  // backslash
+    {11003, 0x092C},  // badeva
+    {11010, 0x0AAC},  // bagujarati
+    {11021, 0x0A2C},  // bagurmukhi
+    {11032, 0x0E3F},  // bahtthai
+    {11041, 0x007C},  // bar
+    {11045, 0x24D1},  // bcircle
+    {11053, 0x1E03},  // bdotaccent
+    {11064, 0x1E05},  // bdotbelow
+    {11074, 0x266C},  // beamedsixteenthnotes
+    {11095, 0x2235},  // because
+    {11103, 0x0431},  // becyrillic
+    {11114, 0x0628},  // beharabic
+    {11124, 0x0562},  // benarmenian
+    {11136, 0x05D1},  // bet
+    {11140, 0x03B2},  // beta
+    {11145, 0x03D0},  // betasymbolgreek
+    {11161, 0x05D1},  // bethebrew
+    {11171, 0x09AD},  // bhabengali
+    {11182, 0x092D},  // bhadeva
+    {11190, 0x0AAD},  // bhagujarati
+    {11202, 0x0A2D},  // bhagurmukhi
+    {11214, 0x0253},  // bhook
+    {11220, 0x0298},  // bilabialclick
+    {11234, 0x0A02},  // bindigurmukhi
+    {11248, 0x25CF},  // blackcircle
+    {11260, 0x25C6},  // blackdiamond
+    {11273, 0x25BC},  // blackdownpointingtriangle
+    {11299, 0x25C4},  // blackleftpointingpointer
+    {11324, 0x25C0},  // blackleftpointingtriangle
+    {11350, 0x25E3},  // blacklowerlefttriangle
+    {11373, 0x25E2},  // blacklowerrighttriangle
+    {11397, 0x25AC},  // blackrectangle
+    {11412, 0x25BA},  // blackrightpointingpointer
+    {11438, 0x25B6},  // blackrightpointingtriangle
+    {11465, 0x25AA},  // blacksmallsquare
+    {11482, 0x263B},  // blacksmilingface
+    {11499, 0x25A0},  // blacksquare
+    {11511, 0x2605},  // blackstar
+    {11521, 0x25E4},  // blackupperlefttriangle
+    {11544, 0x25E5},  // blackupperrighttriangle
+    {11568, 0x25B4},  // blackuppointingsmalltriangle
+    {11597, 0x25B2},  // blackuppointingtriangle
+    {11621, 0x2423},  // blank
+    {11627, 0x1E07},  // blinebelow
+    {11638, 0x2588},  // block
+    {11644, 0x0E1A},  // bobaimaithai
+    {11657, 0x249D},  // bparen
+    {11664, 0x007B},  // braceleft
+    {11674, 0x007D},  // braceright
+    {11685, 0x005B},  // bracketleft
+    {11697, 0x005D},  // bracketright
+    {11710, 0x02D8},  // breve
+    {11716, 0x032E},  // brevebelowcmb
+    {11730, 0x0306},  // brevecmb
+    {11739, 0x032F},  // breveinvertedbelowcmb
+    {11761, 0x0311},  // breveinvertedcmb
+    {11778, 0x0361},  // breveinverteddoublecmb
+    {11801, 0x032A},  // bridgebelowcmb
+    {11816, 0x033A},  // bridgeinvertedbelowcmb
+    {11839, 0x00A6},  // brokenbar
+    {11849, 0x0180},  // bstroke
+    {11857, 0x0183},  // btopbar
+    {11865, 0x2022},  // bullet
+    {11872, 0x25D8},  // bulletinverse
+    {11886, 0x2219},  // bulletoperator
+    {11901, 0x25CE},  // bullseye
+    {11910, 0x0063},  // c
+    {11912, 0x056E},  // caarmenian
+    {11923, 0x099A},  // cabengali
+    {11933, 0x0107},  // cacute
+    {11940, 0x091A},  // cadeva
+    {11947, 0x0A9A},  // cagujarati
+    {11958, 0x0A1A},  // cagurmukhi
+    {11969, 0x0981},  // candrabindubengali
+    {11988, 0x0310},  // candrabinducmb
+    {12003, 0x0901},  // candrabindudeva
+    {12019, 0x0A81},  // candrabindugujarati
+    {12039, 0x21EA},  // capslock
+    {12048, 0x2105},  // careof
+    {12055, 0x02C7},  // caron
+    {12061, 0x032C},  // caronbelowcmb
+    {12075, 0x030C},  // caroncmb
+    {12084, 0x21B5},  // carriagereturn
+    {12099, 0x010D},  // ccaron
+    {12106, 0x00E7},  // ccedilla
+    {12115, 0x1E09},  // ccedillaacute
+    {12129, 0x24D2},  // ccircle
+    {12137, 0x0109},  // ccircumflex
+    {12149, 0x0255},  // ccurl
+    {12155, 0x010B},  // cdot
+    {12160, 0x010B},  // cdotaccent
+    {12171, 0x00B8},  // cedilla
+    {12179, 0x0327},  // cedillacmb
+    {12190, 0x00A2},  // cent
+    {12195, 0x2103},  // centigrade
+    {12206, 0x0579},  // chaarmenian
+    {12218, 0x099B},  // chabengali
+    {12229, 0x091B},  // chadeva
+    {12237, 0x0A9B},  // chagujarati
+    {12249, 0x0A1B},  // chagurmukhi
+    {12261, 0x04BD},  // cheabkhasiancyrillic
+    {12282, 0x0447},  // checyrillic
+    {12294, 0x04BF},  // chedescenderabkhasiancyrillic
+    {12324, 0x04B7},  // chedescendercyrillic
+    {12345, 0x04F5},  // chedieresiscyrillic
+    {12365, 0x0573},  // cheharmenian
+    {12378, 0x04CC},  // chekhakassiancyrillic
+    {12400, 0x04B9},  // cheverticalstrokecyrillic
+    {12426, 0x03C7},  // chi
+    {12430, 0x0E0A},  // chochangthai
+    {12443, 0x0E08},  // chochanthai
+    {12455, 0x0E09},  // chochingthai
+    {12468, 0x0E0C},  // chochoethai
+    {12480, 0x0188},  // chook
+    {12486, 0x25CB},  // circle
+    {12493, 0x2297},  // circlemultiply
+    {12508, 0x2299},  // circleot
+    {12517, 0x2295},  // circleplus
+    {12528, 0x25D0},  // circlewithlefthalfblack
+    {12552, 0x25D1},  // circlewithrighthalfblack
+    {12577, 0x02C6},  // circumflex
+    {12588, 0x032D},  // circumflexbelowcmb
+    {12607, 0x0302},  // circumflexcmb
+    {12621, 0x2327},  // clear
+    {12627, 0x01C2},  // clickalveolar
+    {12641, 0x01C0},  // clickdental
+    {12653, 0x01C1},  // clicklateral
+    {12666, 0x01C3},  // clickretroflex
+    {12681, 0x2663},  // club
+    {12686, 0x2663},  // clubsuitblack
+    {12700, 0x2667},  // clubsuitwhite
+    {12714, 0x0581},  // coarmenian
+    {12725, 0x003A},  // colon
+    {12731, 0x20A1},  // colonmonetary
+    {12745, 0x20A1},  // colonsign
+    {12755, 0x02D1},  // colontriangularhalfmod
+    {12778, 0x02D0},  // colontriangularmod
+    {12797, 0x002C},  // comma
+    {12803, 0x0313},  // commaabovecmb
+    {12817, 0x0315},  // commaaboverightcmb
+    {12836, 0x060C},  // commaarabic
+    {12848, 0x055D},  // commaarmenian
+    {12862, 0x0314},  // commareversedabovecmb
+    {12884, 0x02BD},  // commareversedmod
+    {12901, 0x0312},  // commaturnedabovecmb
+    {12921, 0x02BB},  // commaturnedmod
+    {12936, 0x263C},  // compass
+    {12944, 0x2245},  // congruent
+    {12954, 0x222E},  // contourintegral
+    {12970, 0x2303},  // control
+    {12978, 0x0006},  // controlACK
+    {12989, 0x0007},  // controlBEL
+    {13000, 0x0008},  // controlBS
+    {13010, 0x0018},  // controlCAN
+    {13021, 0x000D},  // controlCR
+    {13031, 0x0011},  // controlDC1
+    {13042, 0x0012},  // controlDC2
+    {13053, 0x0013},  // controlDC3
+    {13064, 0x0014},  // controlDC4
+    {13075, 0x007F},  // controlDEL
+    {13086, 0x0010},  // controlDLE
+    {13097, 0x0019},  // controlEM
+    {13107, 0x0005},  // controlENQ
+    {13118, 0x0004},  // controlEOT
+    {13129, 0x001B},  // controlESC
+    {13140, 0x0017},  // controlETB
+    {13151, 0x0003},  // controlETX
+    {13162, 0x000C},  // controlFF
+    {13172, 0x001C},  // controlFS
+    {13182, 0x001D},  // controlGS
+    {13192, 0x0009},  // controlHT
+    {13202, 0x000A},  // controlLF
+    {13212, 0x0015},  // controlNAK
+    {13223, 0x001E},  // controlRS
+    {13233, 0x000F},  // controlSI
+    {13243, 0x000E},  // controlSO
+    {13253, 0x0002},  // controlSOT
+    {13264, 0x0001},  // controlSTX
+    {13275, 0x001A},  // controlSUB
+    {13286, 0x0016},  // controlSYN
+    {13297, 0x001F},  // controlUS
+    {13307, 0x000B},  // controlVT
+    {13317, 0x00A9},  // copyright
+    {13327, 0x249E},  // cparen
+    {13334, 0x20A2},  // cruzeiro
+    {13343, 0x0297},  // cstretched
+    {13354, 0x22CF},  // curlyand
+    {13363, 0x22CE},  // curlyor
+    {13371, 0x00A4},  // currency
+    {13380, 0x0064},  // d
+    {13382, 0x0564},  // daarmenian
+    {13393, 0x09A6},  // dabengali
+    {13403, 0x0636},  // dadarabic
+    {13413, 0x0926},  // dadeva
+    {13420, 0x05BC},  // dagesh
+    {13427, 0x05BC},  // dageshhebrew
+    {13440, 0x2020},  // dagger
+    {13447, 0x2021},  // daggerdbl
+    {13457, 0x0AA6},  // dagujarati
+    {13468, 0x0A26},  // dagurmukhi
+    {13479, 0x062F},  // dalarabic
+    {13489, 0x05D3},  // dalet
+    {13495, 0x05D3},  // dalethebrew
+    {13507, 0x064F},  // dammaarabic
+    {13519, 0x064F},  // dammalowarabic
+    {13534, 0x064C},  // dammatanaltonearabic
+    {13555, 0x064C},  // dammatanarabic
+    {13570, 0x0964},  // danda
+    {13576, 0x05A7},  // dargahebrew
+    {13588, 0x05A7},  // dargalefthebrew
+    {13604, 0x0485},  // dasiapneumatacyrilliccmb
+    {13629, 0x032B},  // dblarchinvertedbelowcmb
+    {13653, 0x21D4},  // dblarrowleft
+    {13666, 0x21D2},  // dblarrowright
+    {13680, 0x0965},  // dbldanda
+    {13689, 0x030F},  // dblgravecmb
+    {13701, 0x222C},  // dblintegral
+    {13713, 0x2017},  // dbllowline
+    {13724, 0x0333},  // dbllowlinecmb
+    {13738, 0x033F},  // dbloverlinecmb
+    {13753, 0x02BA},  // dblprimemod
+    {13765, 0x2016},  // dblverticalbar
+    {13780, 0x030E},  // dblverticallineabovecmb
+    {13804, 0x010F},  // dcaron
+    {13811, 0x1E11},  // dcedilla
+    {13820, 0x24D3},  // dcircle
+    {13828, 0x1E13},  // dcircumflexbelow
+    {13845, 0x0111},  // dcroat
+    {13852, 0x09A1},  // ddabengali
+    {13863, 0x0921},  // ddadeva
+    {13871, 0x0AA1},  // ddagujarati
+    {13883, 0x0A21},  // ddagurmukhi
+    {13895, 0x0688},  // ddalarabic
+    {13906, 0x095C},  // dddhadeva
+    {13916, 0x09A2},  // ddhabengali
+    {13928, 0x0922},  // ddhadeva
+    {13937, 0x0AA2},  // ddhagujarati
+    {13950, 0x0A22},  // ddhagurmukhi
+    {13963, 0x1E0B},  // ddotaccent
+    {13974, 0x1E0D},  // ddotbelow
+    {13984, 0x066B},  // decimalseparatorarabic
+    {14007, 0x066B},  // decimalseparatorpersian
+    {14031, 0x0434},  // decyrillic
+    {14042, 0x00B0},  // degree
+    {14049, 0x05AD},  // dehihebrew
+    {14060, 0x03EF},  // deicoptic
+    {14070, 0x232B},  // deleteleft
+    {14081, 0x2326},  // deleteright
+    {14093, 0x03B4},  // delta
+    {14099, 0x018D},  // deltaturned
+    {14111, 0x09F8},  // denominatorminusonenumeratorbengali
+    {14147, 0x02A4},  // dezh
+    {14152, 0x09A7},  // dhabengali
+    {14163, 0x0927},  // dhadeva
+    {14171, 0x0AA7},  // dhagujarati
+    {14183, 0x0A27},  // dhagurmukhi
+    {14195, 0x0257},  // dhook
+    {14201, 0x0385},  // dialytikatonos
+    {14216, 0x0344},  // dialytikatonoscmb
+    {14234, 0x2666},  // diamond
+    {14242, 0x2662},  // diamondsuitwhite
+    {14259, 0x00A8},  // dieresis
+    {14268, 0x0324},  // dieresisbelowcmb
+    {14285, 0x0308},  // dieresiscmb
+    {14297, 0x0385},  // dieresistonos
+    {14311, 0x00F7},  // divide
+    {14318, 0x2223},  // divides
+    {14326, 0x2215},  // divisionslash
+    {14340, 0x0452},  // djecyrillic
+    {14352, 0x2593},  // dkshade
+    {14360, 0x1E0F},  // dlinebelow
+    {14371, 0x0111},  // dmacron
+    {14379, 0x2584},  // dnblock
+    {14387, 0x0E0E},  // dochadathai
+    {14399, 0x0E14},  // dodekthai
+    {14409, 0x0024},  // dollar
+    {14416, 0x20AB},  // dong
+    {14421, 0x02D9},  // dotaccent
+    {14431, 0x0307},  // dotaccentcmb
+    {14444, 0x0323},  // dotbelowcmb
+    {14456, 0x0323},  // dotbelowcomb
+    {14469, 0x0131},  // dotlessi
+    {14478, 0x0284},  // dotlessjstrokehook
+    {14497, 0x22C5},  // dotmath
+    {14505, 0x25CC},  // dottedcircle
+    {14518, 0x031E},  // downtackbelowcmb
+    {14535, 0x02D5},  // downtackmod
+    {14547, 0x249F},  // dparen
+    {14554, 0x0256},  // dtail
+    {14560, 0x018C},  // dtopbar
+    {14568, 0x01F3},  // dz
+    {14571, 0x02A3},  // dzaltone
+    {14580, 0x01C6},  // dzcaron
+    {14588, 0x02A5},  // dzcurl
+    {14595, 0x04E1},  // dzeabkhasiancyrillic
+    {14616, 0x0455},  // dzecyrillic
+    {14628, 0x045F},  // dzhecyrillic
+    {14641, 0x0065},  // e
+    {14643, 0x00E9},  // eacute
+    {14650, 0x2641},  // earth
+    {14656, 0x098F},  // ebengali
+    {14665, 0x0115},  // ebreve
+    {14672, 0x090D},  // ecandradeva
+    {14684, 0x0A8D},  // ecandragujarati
+    {14700, 0x0945},  // ecandravowelsigndeva
+    {14721, 0x0AC5},  // ecandravowelsigngujarati
+    {14746, 0x011B},  // ecaron
+    {14753, 0x1E1D},  // ecedillabreve
+    {14767, 0x0565},  // echarmenian
+    {14779, 0x0587},  // echyiwnarmenian
+    {14795, 0x24D4},  // ecircle
+    {14803, 0x00EA},  // ecircumflex
+    {14815, 0x1EBF},  // ecircumflexacute
+    {14832, 0x1E19},  // ecircumflexbelow
+    {14849, 0x1EC7},  // ecircumflexdotbelow
+    {14869, 0x1EC1},  // ecircumflexgrave
+    {14886, 0x1EC3},  // ecircumflexhookabove
+    {14907, 0x1EC5},  // ecircumflextilde
+    {14924, 0x0454},  // ecyrillic
+    {14934, 0x0205},  // edblgrave
+    {14944, 0x090F},  // edeva
+    {14950, 0x00EB},  // edieresis
+    {14960, 0x0117},  // edot
+    {14965, 0x0117},  // edotaccent
+    {14976, 0x1EB9},  // edotbelow
+    {14986, 0x0A0F},  // eegurmukhi
+    {14997, 0x0A47},  // eematragurmukhi
+    {15013, 0x0444},  // efcyrillic
+    {15024, 0x00E8},  // egrave
+    {15031, 0x0A8F},  // egujarati
+    {15041, 0x0567},  // eharmenian
+    {15052, 0x1EBB},  // ehookabove
+    {15063, 0x0038},  // eight
+    {15069, 0x0668},  // eightarabic
+    {15081, 0x09EE},  // eightbengali
+    {15094, 0x2467},  // eightcircle
+    {15106, 0x096E},  // eightdeva
+    {15116, 0x2471},  // eighteencircle
+    {15131, 0x2485},  // eighteenparen
+    {15145, 0x2499},  // eighteenperiod
+    {15160, 0x0AEE},  // eightgujarati
+    {15174, 0x0A6E},  // eightgurmukhi
+    {15188, 0x0668},  // eighthackarabic
+    {15204, 0x266B},  // eighthnotebeamed
+    {15221, 0x2088},  // eightinferior
+    {15235, 0x247B},  // eightparen
+    {15246, 0x248F},  // eightperiod
+    {15258, 0x06F8},  // eightpersian
+    {15271, 0x2177},  // eightroman
+    {15282, 0x2078},  // eightsuperior
+    {15296, 0x0E58},  // eightthai
+    {15306, 0x0207},  // einvertedbreve
+    {15321, 0x0465},  // eiotifiedcyrillic
+    {15339, 0x0A74},  // ekonkargurmukhi
+    {15355, 0x043B},  // elcyrillic
+    {15366, 0x2208},  // element
+    {15374, 0x246A},  // elevencircle
+    {15387, 0x247E},  // elevenparen
+    {15399, 0x2492},  // elevenperiod
+    {15412, 0x217A},  // elevenroman
+    {15424, 0x2026},  // ellipsis
+    {15433, 0x22EE},  // ellipsisvertical
+    {15450, 0x0113},  // emacron
+    {15458, 0x1E17},  // emacronacute
+    {15471, 0x1E15},  // emacrongrave
+    {15484, 0x043C},  // emcyrillic
+    {15495, 0x2014},  // emdash
+    {15502, 0x055B},  // emphasismarkarmenian
+    {15523, 0x2205},  // emptyset
+    {15532, 0x043D},  // encyrillic
+    {15543, 0x2013},  // endash
+    {15550, 0x04A3},  // endescendercyrillic
+    {15570, 0x014B},  // eng
+    {15574, 0x04A5},  // enghecyrillic
+    {15588, 0x04C8},  // enhookcyrillic
+    {15603, 0x2002},  // enspace
+    {15611, 0x0119},  // eogonek
+    {15619, 0x025B},  // eopen
+    {15625, 0x029A},  // eopenclosed
+    {15637, 0x025C},  // eopenreversed
+    {15651, 0x025E},  // eopenreversedclosed
+    {15671, 0x025D},  // eopenreversedhook
+    {15689, 0x24A0},  // eparen
+    {15696, 0x03B5},  // epsilon
+    {15704, 0x03AD},  // epsilontonos
+    {15717, 0x003D},  // equal
+    {15723, 0x207C},  // equalsuperior
+    {15737, 0x2261},  // equivalence
+    {15749, 0x0440},  // ercyrillic
+    {15760, 0x0258},  // ereversed
+    {15770, 0x044D},  // ereversedcyrillic
+    {15788, 0x0441},  // escyrillic
+    {15799, 0x04AB},  // esdescendercyrillic
+    {15819, 0x0283},  // esh
+    {15823, 0x0286},  // eshcurl
+    {15831, 0x090E},  // eshortdeva
+    {15842, 0x0946},  // eshortvowelsigndeva
+    {15862, 0x01AA},  // eshreversedloop
+    {15878, 0x0285},  // eshsquatreversed
+    {15895, 0x212E},  // estimated
+    {15905, 0x03B7},  // eta
+    {15909, 0x0568},  // etarmenian
+    {15920, 0x03AE},  // etatonos
+    {15929, 0x00F0},  // eth
+    {15933, 0x1EBD},  // etilde
+    {15940, 0x1E1B},  // etildebelow
+    {15952, 0x0591},  // etnahtafoukhhebrew
+    {15971, 0x0591},  // etnahtafoukhlefthebrew
+    {15994, 0x0591},  // etnahtahebrew
+    {16008, 0x0591},  // etnahtalefthebrew
+    {16026, 0x01DD},  // eturned
+    {16034, 0x20AC},  // euro
+    {16039, 0x09C7},  // evowelsignbengali
+    {16057, 0x0947},  // evowelsigndeva
+    {16072, 0x0AC7},  // evowelsigngujarati
+    {16091, 0x0021},  // exclam
+    {16098, 0x055C},  // exclamarmenian
+    {16113, 0x203C},  // exclamdbl
+    {16123, 0x00A1},  // exclamdown
+    {16134, 0x2203},  // existential
+    {16146, 0x0292},  // ezh
+    {16150, 0x01EF},  // ezhcaron
+    {16159, 0x0293},  // ezhcurl
+    {16167, 0x01B9},  // ezhreversed
+    {16179, 0x01BA},  // ezhtail
+    {16187, 0x0066},  // f
+    {16189, 0x095E},  // fadeva
+    {16196, 0x0A5E},  // fagurmukhi
+    {16207, 0x2109},  // fahrenheit
+    {16218, 0x064E},  // fathaarabic
+    {16230, 0x064E},  // fathalowarabic
+    {16245, 0x064B},  // fathatanarabic
+    {16260, 0x24D5},  // fcircle
+    {16268, 0x1E1F},  // fdotaccent
+    {16279, 0x0641},  // feharabic
+    {16289, 0x0586},  // feharmenian
+    {16301, 0x03E5},  // feicoptic
+    {16311, 0x2640},  // female
+    {16318, 0x246E},  // fifteencircle
+    {16332, 0x2482},  // fifteenparen
+    {16345, 0x2496},  // fifteenperiod
+    {16359, 0x2012},  // figuredash
+    {16370, 0x25A0},  // filledbox
+    {16380, 0x25AC},  // filledrect
+    {16391, 0x05DA},  // finalkaf
+    {16400, 0x05DA},  // finalkafhebrew
+    {16415, 0x05DD},  // finalmem
+    {16424, 0x05DD},  // finalmemhebrew
+    {16439, 0x05DF},  // finalnun
+    {16448, 0x05DF},  // finalnunhebrew
+    {16463, 0x05E3},  // finalpe
+    {16471, 0x05E3},  // finalpehebrew
+    {16485, 0x05E5},  // finaltsadi
+    {16496, 0x05E5},  // finaltsadihebrew
+    {16513, 0x02C9},  // firsttonechinese
+    {16530, 0x25C9},  // fisheye
+    {16538, 0x0473},  // fitacyrillic
+    {16551, 0x0035},  // five
+    {16556, 0x0665},  // fivearabic
+    {16567, 0x09EB},  // fivebengali
+    {16579, 0x2464},  // fivecircle
+    {16590, 0x096B},  // fivedeva
+    {16599, 0x215D},  // fiveeighths
+    {16611, 0x0AEB},  // fivegujarati
+    {16624, 0x0A6B},  // fivegurmukhi
+    {16637, 0x0665},  // fivehackarabic
+    {16652, 0x2085},  // fiveinferior
+    {16665, 0x2478},  // fiveparen
+    {16675, 0x248C},  // fiveperiod
+    {16686, 0x06F5},  // fivepersian
+    {16698, 0x2174},  // fiveroman
+    {16708, 0x2075},  // fivesuperior
+    {16721, 0x0E55},  // fivethai
+    {16730, 0x0192},  // florin
+    {16737, 0x0E1F},  // fofanthai
+    {16747, 0x0E1D},  // fofathai
+    {16756, 0x0E4F},  // fongmanthai
+    {16768, 0x2200},  // forall
+    {16775, 0x0034},  // four
+    {16780, 0x0664},  // fourarabic
+    {16791, 0x09EA},  // fourbengali
+    {16803, 0x2463},  // fourcircle
+    {16814, 0x096A},  // fourdeva
+    {16823, 0x0AEA},  // fourgujarati
+    {16836, 0x0A6A},  // fourgurmukhi
+    {16849, 0x0664},  // fourhackarabic
+    {16864, 0x2084},  // fourinferior
+    {16877, 0x09F7},  // fournumeratorbengali
+    {16898, 0x2477},  // fourparen
+    {16908, 0x248B},  // fourperiod
+    {16919, 0x06F4},  // fourpersian
+    {16931, 0x2173},  // fourroman
+    {16941, 0x2074},  // foursuperior
+    {16954, 0x246D},  // fourteencircle
+    {16969, 0x2481},  // fourteenparen
+    {16983, 0x2495},  // fourteenperiod
+    {16998, 0x0E54},  // fourthai
+    {17007, 0x02CB},  // fourthtonechinese
+    {17025, 0x24A1},  // fparen
+    {17032, 0x2044},  // fraction
+    {17041, 0x20A3},  // franc
+    {17047, 0x0067},  // g
+    {17049, 0x0997},  // gabengali
+    {17059, 0x01F5},  // gacute
+    {17066, 0x0917},  // gadeva
+    {17073, 0x06AF},  // gafarabic
+    {17083, 0x0A97},  // gagujarati
+    {17094, 0x0A17},  // gagurmukhi
+    {17105, 0x03B3},  // gamma
+    {17111, 0x0263},  // gammalatinsmall
+    {17127, 0x02E0},  // gammasuperior
+    {17141, 0x03EB},  // gangiacoptic
+    {17154, 0x011F},  // gbreve
+    {17161, 0x01E7},  // gcaron
+    {17168, 0x0123},  // gcedilla
+    {17177, 0x24D6},  // gcircle
+    {17185, 0x011D},  // gcircumflex
+    {17197, 0x0123},  // gcommaaccent
+    {17210, 0x0121},  // gdot
+    {17215, 0x0121},  // gdotaccent
+    {17226, 0x0433},  // gecyrillic
+    {17237, 0x2251},  // geometricallyequal
+    {17256, 0x059C},  // gereshaccenthebrew
+    {17275, 0x05F3},  // gereshhebrew
+    {17288, 0x059D},  // gereshmuqdamhebrew
+    {17307, 0x00DF},  // germandbls
+    {17318, 0x059E},  // gershayimaccenthebrew
+    {17340, 0x05F4},  // gershayimhebrew
+    {17356, 0x0998},  // ghabengali
+    {17367, 0x0572},  // ghadarmenian
+    {17380, 0x0918},  // ghadeva
+    {17388, 0x0A98},  // ghagujarati
+    {17400, 0x0A18},  // ghagurmukhi
+    {17412, 0x063A},  // ghainarabic
+    {17424, 0x0495},  // ghemiddlehookcyrillic
+    {17446, 0x0493},  // ghestrokecyrillic
+    {17464, 0x0491},  // gheupturncyrillic
+    {17482, 0x095A},  // ghhadeva
+    {17491, 0x0A5A},  // ghhagurmukhi
+    {17504, 0x0260},  // ghook
+    {17510, 0x0563},  // gimarmenian
+    {17522, 0x05D2},  // gimel
+    {17528, 0x05D2},  // gimelhebrew
+    {17540, 0x0453},  // gjecyrillic
+    {17552, 0x01BE},  // glottalinvertedstroke
+    {17574, 0x0294},  // glottalstop
+    {17586, 0x0296},  // glottalstopinverted
+    {17606, 0x02C0},  // glottalstopmod
+    {17621, 0x0295},  // glottalstopreversed
+    {17641, 0x02C1},  // glottalstopreversedmod
+    {17664, 0x02E4},  // glottalstopreversedsuperior
+    {17692, 0x02A1},  // glottalstopstroke
+    {17710, 0x02A2},  // glottalstopstrokereversed
+    {17736, 0x1E21},  // gmacron
+    {17744, 0x24A2},  // gparen
+    {17751, 0x2207},  // gradient
+    {17760, 0x0060},  // grave
+    {17766, 0x0316},  // gravebelowcmb
+    {17780, 0x0300},  // gravecmb
+    {17789, 0x0300},  // gravecomb
+    {17799, 0x0953},  // gravedeva
+    {17809, 0x02CE},  // gravelowmod
+    {17821, 0x0340},  // gravetonecmb
+    {17834, 0x003E},  // greater
+    {17842, 0x2265},  // greaterequal
+    {17855, 0x22DB},  // greaterequalorless
+    {17874, 0x2273},  // greaterorequivalent
+    {17894, 0x2277},  // greaterorless
+    {17908, 0x2267},  // greateroverequal
+    {17925, 0x0261},  // gscript
+    {17933, 0x01E5},  // gstroke
+    {17941, 0x00AB},  // guillemotleft
+    {17955, 0x00BB},  // guillemotright
+    {17970, 0x2039},  // guilsinglleft
+    {17984, 0x203A},  // guilsinglright
+    {17999, 0x0068},  // h
+    {18001, 0x04A9},  // haabkhasiancyrillic
+    {18021, 0x06C1},  // haaltonearabic
+    {18036, 0x09B9},  // habengali
+    {18046, 0x04B3},  // hadescendercyrillic
+    {18066, 0x0939},  // hadeva
+    {18073, 0x0AB9},  // hagujarati
+    {18084, 0x0A39},  // hagurmukhi
+    {18095, 0x062D},  // haharabic
+    {18105, 0x0A4D},  // halantgurmukhi
+    {18120, 0x0621},  // hamzaarabic
+    {18132, 0x0621},  // hamzalowarabic
+    {18147, 0x044A},  // hardsigncyrillic
+    {18164, 0x21BC},  // harpoonleftbarbup
+    {18182, 0x21C0},  // harpoonrightbarbup
+    {18201, 0x05B2},  // hatafpatah
+    {18212, 0x05B2},  // hatafpatah16
+    {18225, 0x05B2},  // hatafpatah23
+    {18238, 0x05B2},  // hatafpatah2f
+    {18251, 0x05B2},  // hatafpatahhebrew
+    {18268, 0x05B2},  // hatafpatahnarrowhebrew
+    {18291, 0x05B2},  // hatafpatahquarterhebrew
+    {18315, 0x05B2},  // hatafpatahwidehebrew
+    {18336, 0x05B3},  // hatafqamats
+    {18348, 0x05B3},  // hatafqamats1b
+    {18362, 0x05B3},  // hatafqamats28
+    {18376, 0x05B3},  // hatafqamats34
+    {18390, 0x05B3},  // hatafqamatshebrew
+    {18408, 0x05B3},  // hatafqamatsnarrowhebrew
+    {18432, 0x05B3},  // hatafqamatsquarterhebrew
+    {18457, 0x05B3},  // hatafqamatswidehebrew
+    {18479, 0x05B1},  // hatafsegol
+    {18490, 0x05B1},  // hatafsegol17
+    {18503, 0x05B1},  // hatafsegol24
+    {18516, 0x05B1},  // hatafsegol30
+    {18529, 0x05B1},  // hatafsegolhebrew
+    {18546, 0x05B1},  // hatafsegolnarrowhebrew
+    {18569, 0x05B1},  // hatafsegolquarterhebrew
+    {18593, 0x05B1},  // hatafsegolwidehebrew
+    {18614, 0x0127},  // hbar
+    {18619, 0x1E2B},  // hbrevebelow
+    {18631, 0x1E29},  // hcedilla
+    {18640, 0x24D7},  // hcircle
+    {18648, 0x0125},  // hcircumflex
+    {18660, 0x1E27},  // hdieresis
+    {18670, 0x1E23},  // hdotaccent
+    {18681, 0x1E25},  // hdotbelow
+    {18691, 0x05D4},  // he
+    {18694, 0x2665},  // heart
+    {18700, 0x2665},  // heartsuitblack
+    {18715, 0x2661},  // heartsuitwhite
+    {18730, 0x06C1},  // hehaltonearabic
+    {18746, 0x0647},  // heharabic
+    {18756, 0x05D4},  // hehebrew
+    {18765, 0x0267},  // henghook
+    {18774, 0x05D7},  // het
+    {18778, 0x05D7},  // hethebrew
+    {18788, 0x0266},  // hhook
+    {18794, 0x02B1},  // hhooksuperior
+    {18808, 0x05B4},  // hiriq
+    {18814, 0x05B4},  // hiriq14
+    {18822, 0x05B4},  // hiriq21
+    {18830, 0x05B4},  // hiriq2d
+    {18838, 0x05B4},  // hiriqhebrew
+    {18850, 0x05B4},  // hiriqnarrowhebrew
+    {18868, 0x05B4},  // hiriqquarterhebrew
+    {18887, 0x05B4},  // hiriqwidehebrew
+    {18903, 0x1E96},  // hlinebelow
+    {18914, 0x0570},  // hoarmenian
+    {18925, 0x0E2B},  // hohipthai
+    {18935, 0x05B9},  // holam
+    {18941, 0x05B9},  // holam19
+    {18949, 0x05B9},  // holam26
+    {18957, 0x05B9},  // holam32
+    {18965, 0x05B9},  // holamhebrew
+    {18977, 0x05B9},  // holamnarrowhebrew
+    {18995, 0x05B9},  // holamquarterhebrew
+    {19014, 0x05B9},  // holamwidehebrew
+    {19030, 0x0E2E},  // honokhukthai
+    {19043, 0x0309},  // hookabovecomb
+    {19057, 0x0309},  // hookcmb
+    {19065, 0x0321},  // hookpalatalizedbelowcmb
+    {19089, 0x0322},  // hookretroflexbelowcmb
+    {19111, 0x03E9},  // horicoptic
+    {19122, 0x2015},  // horizontalbar
+    {19136, 0x031B},  // horncmb
+    {19144, 0x2668},  // hotsprings
+    {19155, 0x2302},  // house
+    {19161, 0x24A3},  // hparen
+    {19168, 0x02B0},  // hsuperior
+    {19178, 0x0265},  // hturned
+    {19186, 0x02DD},  // hungarumlaut
+    {19199, 0x030B},  // hungarumlautcmb
+    {19215, 0x0195},  // hv
+    {19218, 0x002D},  // hyphen
+    {19225, 0x2010},  // hyphentwo
+    {19235, 0x0069},  // i
+    {19237, 0x00ED},  // iacute
+    {19244, 0x044F},  // iacyrillic
+    {19255, 0x0987},  // ibengali
+    {19264, 0x012D},  // ibreve
+    {19271, 0x01D0},  // icaron
+    {19278, 0x24D8},  // icircle
+    {19286, 0x00EE},  // icircumflex
+    {19298, 0x0456},  // icyrillic
+    {19308, 0x0209},  // idblgrave
+    {19318, 0x0907},  // ideva
+    {19324, 0x00EF},  // idieresis
+    {19334, 0x1E2F},  // idieresisacute
+    {19349, 0x04E5},  // idieresiscyrillic
+    {19367, 0x1ECB},  // idotbelow
+    {19377, 0x04D7},  // iebrevecyrillic
+    {19393, 0x0435},  // iecyrillic
+    {19404, 0x00EC},  // igrave
+    {19411, 0x0A87},  // igujarati
+    {19421, 0x0A07},  // igurmukhi
+    {19431, 0x1EC9},  // ihookabove
+    {19442, 0x0988},  // iibengali
+    {19452, 0x0438},  // iicyrillic
+    {19463, 0x0908},  // iideva
+    {19470, 0x0A88},  // iigujarati
+    {19481, 0x0A08},  // iigurmukhi
+    {19492, 0x0A40},  // iimatragurmukhi
+    {19508, 0x020B},  // iinvertedbreve
+    {19523, 0x0439},  // iishortcyrillic
+    {19539, 0x09C0},  // iivowelsignbengali
+    {19558, 0x0940},  // iivowelsigndeva
+    {19574, 0x0AC0},  // iivowelsigngujarati
+    {19594, 0x0133},  // ij
+    {19597, 0x02DC},  // ilde
+    {19602, 0x05AC},  // iluyhebrew
+    {19613, 0x012B},  // imacron
+    {19621, 0x04E3},  // imacroncyrillic
+    {19637, 0x2253},  // imageorapproximatelyequal
+    {19663, 0x0A3F},  // imatragurmukhi
+    {19678, 0x2206},  // increment
+    {19688, 0x221E},  // infinity
+    {19697, 0x056B},  // iniarmenian
+    {19709, 0x222B},  // integral
+    {19718, 0x2321},  // integralbottom
+    {19733, 0x2321},  // integralbt
+    {19744, 0x2320},  // integraltop
+    {19756, 0x2320},  // integraltp
+    {19767, 0x2229},  // intersection
+    {19780, 0x25D8},  // invbullet
+    {19790, 0x25D9},  // invcircle
+    {19800, 0x263B},  // invsmileface
+    {19813, 0x0451},  // iocyrillic
+    {19824, 0x012F},  // iogonek
+    {19832, 0x03B9},  // iota
+    {19837, 0x03CA},  // iotadieresis
+    {19850, 0x0390},  // iotadieresistonos
+    {19868, 0x0269},  // iotalatin
+    {19878, 0x03AF},  // iotatonos
+    {19888, 0x24A4},  // iparen
+    {19895, 0x0A72},  // irigurmukhi
+    {19907, 0x09FA},  // issharbengali
+    {19921, 0x0268},  // istroke
+    {19929, 0x0129},  // itilde
+    {19936, 0x1E2D},  // itildebelow
+    {19948, 0x044E},  // iucyrillic
+    {19959, 0x09BF},  // ivowelsignbengali
+    {19977, 0x093F},  // ivowelsigndeva
+    {19992, 0x0ABF},  // ivowelsigngujarati
+    {20011, 0x0475},  // izhitsacyrillic
+    {20027, 0x0477},  // izhitsadblgravecyrillic
+    {20051, 0x006A},  // j
+    {20053, 0x0571},  // jaarmenian
+    {20064, 0x099C},  // jabengali
+    {20074, 0x091C},  // jadeva
+    {20081, 0x0A9C},  // jagujarati
+    {20092, 0x0A1C},  // jagurmukhi
+    {20103, 0x01F0},  // jcaron
+    {20110, 0x24D9},  // jcircle
+    {20118, 0x0135},  // jcircumflex
+    {20130, 0x029D},  // jcrossedtail
+    {20143, 0x025F},  // jdotlessstroke
+    {20158, 0x0458},  // jecyrillic
+    {20169, 0x062C},  // jeemarabic
+    {20180, 0x0698},  // jeharabic
+    {20190, 0x099D},  // jhabengali
+    {20201, 0x091D},  // jhadeva
+    {20209, 0x0A9D},  // jhagujarati
+    {20221, 0x0A1D},  // jhagurmukhi
+    {20233, 0x057B},  // jheharmenian
+    {20246, 0x24A5},  // jparen
+    {20253, 0x02B2},  // jsuperior
+    {20263, 0x006B},  // k
+    {20265, 0x04A1},  // kabashkircyrillic
+    {20283, 0x0995},  // kabengali
+    {20293, 0x1E31},  // kacute
+    {20300, 0x043A},  // kacyrillic
+    {20311, 0x049B},  // kadescendercyrillic
+    {20331, 0x0915},  // kadeva
+    {20338, 0x05DB},  // kaf
+    {20342, 0x0643},  // kafarabic
+    {20352, 0x05DB},  // kafhebrew
+    {20362, 0x0A95},  // kagujarati
+    {20373, 0x0A15},  // kagurmukhi
+    {20384, 0x04C4},  // kahookcyrillic
+    {20399, 0x03BA},  // kappa
+    {20405, 0x03F0},  // kappasymbolgreek
+    {20422, 0x0640},  // kashidaautoarabic
+    {20440, 0x0640},  // kashidaautonosidebearingarabic
+    {20471, 0x0650},  // kasraarabic
+    {20483, 0x064D},  // kasratanarabic
+    {20498, 0x049F},  // kastrokecyrillic
+    {20515, 0x049D},  // kaverticalstrokecyrillic
+    {20540, 0x01E9},  // kcaron
+    {20547, 0x0137},  // kcedilla
+    {20556, 0x24DA},  // kcircle
+    {20564, 0x0137},  // kcommaaccent
+    {20577, 0x1E33},  // kdotbelow
+    {20587, 0x0584},  // keharmenian
+    {20599, 0x056F},  // kenarmenian
+    {20611, 0x0138},  // kgreenlandic
+    {20624, 0x0996},  // khabengali
+    {20635, 0x0445},  // khacyrillic
+    {20647, 0x0916},  // khadeva
+    {20655, 0x0A96},  // khagujarati
+    {20667, 0x0A16},  // khagurmukhi
+    {20679, 0x062E},  // khaharabic
+    {20690, 0x03E7},  // kheicoptic
+    {20701, 0x0959},  // khhadeva
+    {20710, 0x0A59},  // khhagurmukhi
+    {20723, 0x0E02},  // khokhaithai
+    {20735, 0x0E05},  // khokhonthai
+    {20747, 0x0E03},  // khokhuatthai
+    {20760, 0x0E04},  // khokhwaithai
+    {20773, 0x0E5B},  // khomutthai
+    {20784, 0x0199},  // khook
+    {20790, 0x0E06},  // khorakhangthai
+    {20805, 0x045C},  // kjecyrillic
+    {20817, 0x1E35},  // klinebelow
+    {20828, 0x0E01},  // kokaithai
+    {20838, 0x0481},  // koppacyrillic
+    {20852, 0x0343},  // koroniscmb
+    {20863, 0x24A6},  // kparen
+    {20870, 0x046F},  // ksicyrillic
+    {20882, 0x029E},  // kturned
+    {20890, 0x006C},  // l
+    {20892, 0x09B2},  // labengali
+    {20902, 0x013A},  // lacute
+    {20909, 0x0932},  // ladeva
+    {20916, 0x0AB2},  // lagujarati
+    {20927, 0x0A32},  // lagurmukhi
+    {20938, 0x0E45},  // lakkhangyaothai
+    {20954, 0x0644},  // lamarabic
+    {20964, 0x03BB},  // lambda
+    {20971, 0x019B},  // lambdastroke
+    {20984, 0x05DC},  // lamed
+    {20990, 0x05DC},  // lamedhebrew
+    {21002, 0x25EF},  // largecircle
+    {21014, 0x019A},  // lbar
+    {21019, 0x026C},  // lbelt
+    {21025, 0x013E},  // lcaron
+    {21032, 0x013C},  // lcedilla
+    {21041, 0x24DB},  // lcircle
+    {21049, 0x1E3D},  // lcircumflexbelow
+    {21066, 0x013C},  // lcommaaccent
+    {21079, 0x0140},  // ldot
+    {21084, 0x0140},  // ldotaccent
+    {21095, 0x1E37},  // ldotbelow
+    {21105, 0x1E39},  // ldotbelowmacron
+    {21121, 0x031A},  // leftangleabovecmb
+    {21139, 0x0318},  // lefttackbelowcmb
+    {21156, 0x003C},  // less
+    {21161, 0x2264},  // lessequal
+    {21171, 0x22DA},  // lessequalorgreater
+    {21190, 0x2272},  // lessorequivalent
+    {21207, 0x2276},  // lessorgreater
+    {21221, 0x2266},  // lessoverequal
+    {21235, 0x026E},  // lezh
+    {21240, 0x258C},  // lfblock
+    {21248, 0x026D},  // lhookretroflex
+    {21263, 0x20A4},  // lira
+    {21268, 0x056C},  // liwnarmenian
+    {21281, 0x01C9},  // lj
+    {21284, 0x0459},  // ljecyrillic
+    {21296, 0x0933},  // lladeva
+    {21304, 0x0AB3},  // llagujarati
+    {21316, 0x1E3B},  // llinebelow
+    {21327, 0x0934},  // llladeva
+    {21336, 0x09E1},  // llvocalicbengali
+    {21353, 0x0961},  // llvocalicdeva
+    {21367, 0x09E3},  // llvocalicvowelsignbengali
+    {21393, 0x0963},  // llvocalicvowelsigndeva
+    {21416, 0x026B},  // lmiddletilde
+    {21429, 0x0E2C},  // lochulathai
+    {21441, 0x2227},  // logicaland
+    {21452, 0x00AC},  // logicalnot
+    {21463, 0x2310},  // logicalnotreversed
+    {21482, 0x2228},  // logicalor
+    {21492, 0x0E25},  // lolingthai
+    {21503, 0x017F},  // longs
+    {21509, 0x0332},  // lowlinecmb
+    {21520, 0x25CA},  // lozenge
+    {21528, 0x24A7},  // lparen
+    {21535, 0x0142},  // lslash
+    {21542, 0x2113},  // lsquare
+    {21550, 0x2591},  // ltshade
+    {21558, 0x0E26},  // luthai
+    {21565, 0x098C},  // lvocalicbengali
+    {21581, 0x090C},  // lvocalicdeva
+    {21594, 0x09E2},  // lvocalicvowelsignbengali
+    {21619, 0x0962},  // lvocalicvowelsigndeva
+    {21641, 0x006D},  // m
+    {21643, 0x09AE},  // mabengali
+    {21653, 0x00AF},  // macron
+    {21660, 0x0331},  // macronbelowcmb
+    {21675, 0x0304},  // macroncmb
+    {21685, 0x02CD},  // macronlowmod
+    {21698, 0x1E3F},  // macute
+    {21705, 0x092E},  // madeva
+    {21712, 0x0AAE},  // magujarati
+    {21723, 0x0A2E},  // magurmukhi
+    {21734, 0x05A4},  // mahapakhhebrew
+    {21749, 0x05A4},  // mahapakhlefthebrew
+    {21768, 0x0E4B},  // maichattawathai
+    {21784, 0x0E48},  // maiekthai
+    {21794, 0x0E31},  // maihanakatthai
+    {21809, 0x0E47},  // maitaikhuthai
+    {21823, 0x0E49},  // maithothai
+    {21834, 0x0E4A},  // maitrithai
+    {21845, 0x0E46},  // maiyamokthai
+    {21858, 0x2642},  // male
+    {21863, 0x05BE},  // maqafhebrew
+    {21875, 0x2642},  // mars
+    {21880, 0x05AF},  // masoracirclehebrew
+    {21899, 0x24DC},  // mcircle
+    {21907, 0x1E41},  // mdotaccent
+    {21918, 0x1E43},  // mdotbelow
+    {21928, 0x0645},  // meemarabic
+    {21939, 0x05DE},  // mem
+    {21943, 0x05DE},  // memhebrew
+    {21953, 0x0574},  // menarmenian
+    {21965, 0x05A5},  // merkhahebrew
+    {21978, 0x05A6},  // merkhakefulahebrew
+    {21997, 0x05A6},  // merkhakefulalefthebrew
+    {22020, 0x05A5},  // merkhalefthebrew
+    {22037, 0x0271},  // mhook
+    {22043, 0x00B7},  // middot
+    {22050, 0x2212},  // minus
+    {22056, 0x0320},  // minusbelowcmb
+    {22070, 0x2296},  // minuscircle
+    {22082, 0x02D7},  // minusmod
+    {22091, 0x2213},  // minusplus
+    {22101, 0x2032},  // minute
+    {22108, 0x0270},  // mlonglegturned
+    {22123, 0x0E21},  // momathai
+    {22132, 0x24A8},  // mparen
+    {22139, 0x026F},  // mturned
+    {22147, 0x00B5},  // mu
+    {22150, 0x00B5},  // mu1
+    {22154, 0x226B},  // muchgreater
+    {22166, 0x226A},  // muchless
+    {22175, 0x03BC},  // mugreek
+    {22183, 0x00D7},  // multiply
+    {22192, 0x05A3},  // munahhebrew
+    {22204, 0x05A3},  // munahlefthebrew
+    {22220, 0x266A},  // musicalnote
+    {22232, 0x266B},  // musicalnotedbl
+    {22247, 0x266D},  // musicflatsign
+    {22261, 0x266F},  // musicsharpsign
+    {22276, 0x006E},  // n
+    {22278, 0x09A8},  // nabengali
+    {22288, 0x2207},  // nabla
+    {22294, 0x0144},  // nacute
+    {22301, 0x0928},  // nadeva
+    {22308, 0x0AA8},  // nagujarati
+    {22319, 0x0A28},  // nagurmukhi
+    {22330, 0x0149},  // napostrophe
+    {22342, 0x00A0},  // nbspace
+    {22350, 0x0148},  // ncaron
+    {22357, 0x0146},  // ncedilla
+    {22366, 0x24DD},  // ncircle
+    {22374, 0x1E4B},  // ncircumflexbelow
+    {22391, 0x0146},  // ncommaaccent
+    {22404, 0x1E45},  // ndotaccent
+    {22415, 0x1E47},  // ndotbelow
+    {22425, 0x20AA},  // newsheqelsign
+    {22439, 0x0999},  // ngabengali
+    {22450, 0x0919},  // ngadeva
+    {22458, 0x0A99},  // ngagujarati
+    {22470, 0x0A19},  // ngagurmukhi
+    {22482, 0x0E07},  // ngonguthai
+    {22493, 0x0272},  // nhookleft
+    {22503, 0x0273},  // nhookretroflex
+    {22518, 0x0E4D},  // nikhahitthai
+    {22531, 0x0039},  // nine
+    {22536, 0x0669},  // ninearabic
+    {22547, 0x09EF},  // ninebengali
+    {22559, 0x2468},  // ninecircle
+    {22570, 0x096F},  // ninedeva
+    {22579, 0x0AEF},  // ninegujarati
+    {22592, 0x0A6F},  // ninegurmukhi
+    {22605, 0x0669},  // ninehackarabic
+    {22620, 0x2089},  // nineinferior
+    {22633, 0x247C},  // nineparen
+    {22643, 0x2490},  // nineperiod
+    {22654, 0x06F9},  // ninepersian
+    {22666, 0x2178},  // nineroman
+    {22676, 0x2079},  // ninesuperior
+    {22689, 0x2472},  // nineteencircle
+    {22704, 0x2486},  // nineteenparen
+    {22718, 0x249A},  // nineteenperiod
+    {22733, 0x0E59},  // ninethai
+    {22742, 0x01CC},  // nj
+    {22745, 0x045A},  // njecyrillic
+    {22757, 0x019E},  // nlegrightlong
+    {22771, 0x1E49},  // nlinebelow
+    {22782, 0x09A3},  // nnabengali
+    {22793, 0x0923},  // nnadeva
+    {22801, 0x0AA3},  // nnagujarati
+    {22813, 0x0A23},  // nnagurmukhi
+    {22825, 0x0929},  // nnnadeva
+    {22834, 0x00A0},  // nonbreakingspace
+    {22851, 0x0E13},  // nonenthai
+    {22861, 0x0E19},  // nonuthai
+    {22870, 0x0646},  // noonarabic
+    {22881, 0x06BA},  // noonghunnaarabic
+    {22898, 0x220C},  // notcontains
+    {22910, 0x2209},  // notelement
+    {22921, 0x2209},  // notelementof
+    {22934, 0x2260},  // notequal
+    {22943, 0x226F},  // notgreater
+    {22954, 0x2271},  // notgreaternorequal
+    {22973, 0x2279},  // notgreaternorless
+    {22991, 0x2262},  // notidentical
+    {23004, 0x226E},  // notless
+    {23012, 0x2270},  // notlessnorequal
+    {23028, 0x2226},  // notparallel
+    {23040, 0x2280},  // notprecedes
+    {23052, 0x2284},  // notsubset
+    {23062, 0x2281},  // notsucceeds
+    {23074, 0x2285},  // notsuperset
+    {23086, 0x0576},  // nowarmenian
+    {23098, 0x24A9},  // nparen
+    {23105, 0x207F},  // nsuperior
+    {23115, 0x00F1},  // ntilde
+    {23122, 0x03BD},  // nu
+    {23125, 0x09BC},  // nuktabengali
+    {23138, 0x093C},  // nuktadeva
+    {23148, 0x0ABC},  // nuktagujarati
+    {23162, 0x0A3C},  // nuktagurmukhi
+    {23176, 0x0023},  // numbersign
+    {23187, 0x0374},  // numeralsigngreek
+    {23204, 0x0375},  // numeralsignlowergreek
+    {23226, 0x2116},  // numero
+    {23233, 0x05E0},  // nun
+    {23237, 0x05E0},  // nunhebrew
+    {23247, 0x099E},  // nyabengali
+    {23258, 0x091E},  // nyadeva
+    {23266, 0x0A9E},  // nyagujarati
+    {23278, 0x0A1E},  // nyagurmukhi
+    {23290, 0x006F},  // o
+    {23292, 0x00F3},  // oacute
+    {23299, 0x0E2D},  // oangthai
+    {23308, 0x0275},  // obarred
+    {23316, 0x04E9},  // obarredcyrillic
+    {23332, 0x04EB},  // obarreddieresiscyrillic
+    {23356, 0x0993},  // obengali
+    {23365, 0x014F},  // obreve
+    {23372, 0x0911},  // ocandradeva
+    {23384, 0x0A91},  // ocandragujarati
+    {23400, 0x0949},  // ocandravowelsigndeva
+    {23421, 0x0AC9},  // ocandravowelsigngujarati
+    {23446, 0x01D2},  // ocaron
+    {23453, 0x24DE},  // ocircle
+    {23461, 0x00F4},  // ocircumflex
+    {23473, 0x1ED1},  // ocircumflexacute
+    {23490, 0x1ED9},  // ocircumflexdotbelow
+    {23510, 0x1ED3},  // ocircumflexgrave
+    {23527, 0x1ED5},  // ocircumflexhookabove
+    {23548, 0x1ED7},  // ocircumflextilde
+    {23565, 0x043E},  // ocyrillic
+    {23575, 0x0151},  // odblacute
+    {23585, 0x020D},  // odblgrave
+    {23595, 0x0913},  // odeva
+    {23601, 0x00F6},  // odieresis
+    {23611, 0x04E7},  // odieresiscyrillic
+    {23629, 0x1ECD},  // odotbelow
+    {23639, 0x0153},  // oe
+    {23642, 0x02DB},  // ogonek
+    {23649, 0x0328},  // ogonekcmb
+    {23659, 0x00F2},  // ograve
+    {23666, 0x0A93},  // ogujarati
+    {23676, 0x0585},  // oharmenian
+    {23687, 0x1ECF},  // ohookabove
+    {23698, 0x01A1},  // ohorn
+    {23704, 0x1EDB},  // ohornacute
+    {23715, 0x1EE3},  // ohorndotbelow
+    {23729, 0x1EDD},  // ohorngrave
+    {23740, 0x1EDF},  // ohornhookabove
+    {23755, 0x1EE1},  // ohorntilde
+    {23766, 0x0151},  // ohungarumlaut
+    {23780, 0x01A3},  // oi
+    {23783, 0x020F},  // oinvertedbreve
+    {23798, 0x05AB},  // olehebrew
+    {23808, 0x014D},  // omacron
+    {23816, 0x1E53},  // omacronacute
+    {23829, 0x1E51},  // omacrongrave
+    {23842, 0x0950},  // omdeva
+    {23849, 0x03C9},  // omega
+    {23855, 0x03D6},  // omega1
+    {23862, 0x0461},  // omegacyrillic
+    {23876, 0x0277},  // omegalatinclosed
+    {23893, 0x047B},  // omegaroundcyrillic
+    {23912, 0x047D},  // omegatitlocyrillic
+    {23931, 0x03CE},  // omegatonos
+    {23942, 0x0AD0},  // omgujarati
+    {23953, 0x03BF},  // omicron
+    {23961, 0x03CC},  // omicrontonos
+    {23974, 0x0031},  // one
+    {23978, 0x0661},  // onearabic
+    {23988, 0x09E7},  // onebengali
+    {23999, 0x2460},  // onecircle
+    {24009, 0x0967},  // onedeva
+    {24017, 0x2024},  // onedotenleader
+    {24032, 0x215B},  // oneeighth
+    {24042, 0x0AE7},  // onegujarati
+    {24054, 0x0A67},  // onegurmukhi
+    {24066, 0x0661},  // onehackarabic
+    {24080, 0x00BD},  // onehalf
+    {24088, 0x2081},  // oneinferior
+    {24100, 0x09F4},  // onenumeratorbengali
+    {24120, 0x2474},  // oneparen
+    {24129, 0x2488},  // oneperiod
+    {24139, 0x06F1},  // onepersian
+    {24150, 0x00BC},  // onequarter
+    {24161, 0x2170},  // oneroman
+    {24170, 0x00B9},  // onesuperior
+    {24182, 0x0E51},  // onethai
+    {24190, 0x2153},  // onethird
+    {24199, 0x01EB},  // oogonek
+    {24207, 0x01ED},  // oogonekmacron
+    {24221, 0x0A13},  // oogurmukhi
+    {24232, 0x0A4B},  // oomatragurmukhi
+    {24248, 0x0254},  // oopen
+    {24254, 0x24AA},  // oparen
+    {24261, 0x25E6},  // openbullet
+    {24272, 0x2325},  // option
+    {24279, 0x00AA},  // ordfeminine
+    {24291, 0x00BA},  // ordmasculine
+    {24304, 0x221F},  // orthogonal
+    {24315, 0x0912},  // oshortdeva
+    {24326, 0x094A},  // oshortvowelsigndeva
+    {24346, 0x00F8},  // oslash
+    {24353, 0x01FF},  // oslashacute
+    {24365, 0x01FF},  // ostrokeacute
+    {24378, 0x047F},  // otcyrillic
+    {24389, 0x00F5},  // otilde
+    {24396, 0x1E4D},  // otildeacute
+    {24408, 0x1E4F},  // otildedieresis
+    {24423, 0x203E},  // overline
+    {24432, 0x0305},  // overlinecmb
+    {24444, 0x00AF},  // overscore
+    {24454, 0x09CB},  // ovowelsignbengali
+    {24472, 0x094B},  // ovowelsigndeva
+    {24487, 0x0ACB},  // ovowelsigngujarati
+    {24506, 0x0070},  // p
+    {24508, 0x09AA},  // pabengali
+    {24518, 0x1E55},  // pacute
+    {24525, 0x092A},  // padeva
+    {24532, 0x21DF},  // pagedown
+    {24541, 0x21DE},  // pageup
+    {24548, 0x0AAA},  // pagujarati
+    {24559, 0x0A2A},  // pagurmukhi
+    {24570, 0x0E2F},  // paiyannoithai
+    {24584, 0x0484},  // palatalizationcyrilliccmb
+    {24610, 0x04C0},  // palochkacyrillic
+    {24627, 0x00B6},  // paragraph
+    {24637, 0x2225},  // parallel
+    {24646, 0x0028},  // parenleft
+    {24656, 0x208D},  // parenleftinferior
+    {24674, 0x207D},  // parenleftsuperior
+    {24692, 0x0029},  // parenright
+    {24703, 0x208E},  // parenrightinferior
+    {24722, 0x207E},  // parenrightsuperior
+    {24741, 0x2202},  // partialdiff
+    {24753, 0x05C0},  // paseqhebrew
+    {24765, 0x0599},  // pashtahebrew
+    {24778, 0x05B7},  // patah
+    {24784, 0x05B7},  // patah11
+    {24792, 0x05B7},  // patah1d
+    {24800, 0x05B7},  // patah2a
+    {24808, 0x05B7},  // patahhebrew
+    {24820, 0x05B7},  // patahnarrowhebrew
+    {24838, 0x05B7},  // patahquarterhebrew
+    {24857, 0x05B7},  // patahwidehebrew
+    {24873, 0x05A1},  // pazerhebrew
+    {24885, 0x24DF},  // pcircle
+    {24893, 0x1E57},  // pdotaccent
+    {24904, 0x05E4},  // pe
+    {24907, 0x043F},  // pecyrillic
+    {24918, 0x067E},  // peharabic
+    {24928, 0x057A},  // peharmenian
+    {24940, 0x05E4},  // pehebrew
+    {24949, 0x04A7},  // pemiddlehookcyrillic
+    {24970, 0x0025},  // percent
+    {24978, 0x066A},  // percentarabic
+    {24992, 0x002E},  // period
+    {24999, 0x0589},  // periodarmenian
+    {25014, 0x00B7},  // periodcentered
+    {25029, 0x0342},  // perispomenigreekcmb
+    {25049, 0x22A5},  // perpendicular
+    {25063, 0x2030},  // perthousand
+    {25075, 0x20A7},  // peseta
+    {25082, 0x09AB},  // phabengali
+    {25093, 0x092B},  // phadeva
+    {25101, 0x0AAB},  // phagujarati
+    {25113, 0x0A2B},  // phagurmukhi
+    {25125, 0x03C6},  // phi
+    {25129, 0x03D5},  // phi1
+    {25134, 0x0278},  // philatin
+    {25143, 0x0E3A},  // phinthuthai
+    {25155, 0x03D5},  // phisymbolgreek
+    {25170, 0x01A5},  // phook
+    {25176, 0x0E1E},  // phophanthai
+    {25188, 0x0E1C},  // phophungthai
+    {25201, 0x0E20},  // phosamphaothai
+    {25216, 0x03C0},  // pi
+    {25219, 0x03D6},  // pisymbolgreek
+    {25233, 0x0583},  // piwrarmenian
+    {25246, 0x002B},  // plus
+    {25251, 0x031F},  // plusbelowcmb
+    {25264, 0x2295},  // pluscircle
+    {25275, 0x00B1},  // plusminus
+    {25285, 0x02D6},  // plusmod
+    {25293, 0x207A},  // plussuperior
+    {25306, 0x261F},  // pointingindexdownwhite
+    {25329, 0x261C},  // pointingindexleftwhite
+    {25352, 0x261E},  // pointingindexrightwhite
+    {25376, 0x261D},  // pointingindexupwhite
+    {25397, 0x0E1B},  // poplathai
+    {25407, 0x24AB},  // pparen
+    {25414, 0x227A},  // precedes
+    {25423, 0x211E},  // prescription
+    {25436, 0x02B9},  // primemod
+    {25445, 0x2035},  // primereversed
+    {25459, 0x220F},  // product
+    {25467, 0x2305},  // projective
+    {25478, 0x2318},  // propellor
+    {25488, 0x2282},  // propersubset
+    {25501, 0x2283},  // propersuperset
+    {25516, 0x2237},  // proportion
+    {25527, 0x221D},  // proportional
+    {25540, 0x03C8},  // psi
+    {25544, 0x0471},  // psicyrillic
+    {25556, 0x0486},  // psilipneumatacyrilliccmb
+    {25581, 0x0071},  // q
+    {25583, 0x0958},  // qadeva
+    {25590, 0x05A8},  // qadmahebrew
+    {25602, 0x0642},  // qafarabic
+    {25612, 0x05B8},  // qamats
+    {25619, 0x05B8},  // qamats10
+    {25628, 0x05B8},  // qamats1a
+    {25637, 0x05B8},  // qamats1c
+    {25646, 0x05B8},  // qamats27
+    {25655, 0x05B8},  // qamats29
+    {25664, 0x05B8},  // qamats33
+    {25673, 0x05B8},  // qamatsde
+    {25682, 0x05B8},  // qamatshebrew
+    {25695, 0x05B8},  // qamatsnarrowhebrew
+    {25714, 0x05B8},  // qamatsqatanhebrew
+    {25732, 0x05B8},  // qamatsqatannarrowhebrew
+    {25756, 0x05B8},  // qamatsqatanquarterhebrew
+    {25781, 0x05B8},  // qamatsqatanwidehebrew
+    {25803, 0x05B8},  // qamatsquarterhebrew
+    {25823, 0x05B8},  // qamatswidehebrew
+    {25840, 0x059F},  // qarneyparahebrew
+    {25857, 0x24E0},  // qcircle
+    {25865, 0x02A0},  // qhook
+    {25871, 0x05E7},  // qof
+    {25875, 0x05E7},  // qofhebrew
+    {25885, 0x24AC},  // qparen
+    {25892, 0x2669},  // quarternote
+    {25904, 0x05BB},  // qubuts
+    {25911, 0x05BB},  // qubuts18
+    {25920, 0x05BB},  // qubuts25
+    {25929, 0x05BB},  // qubuts31
+    {25938, 0x05BB},  // qubutshebrew
+    {25951, 0x05BB},  // qubutsnarrowhebrew
+    {25970, 0x05BB},  // qubutsquarterhebrew
+    {25990, 0x05BB},  // qubutswidehebrew
+    {26007, 0x003F},  // question
+    {26016, 0x061F},  // questionarabic
+    {26031, 0x055E},  // questionarmenian
+    {26048, 0x00BF},  // questiondown
+    {26061, 0x037E},  // questiongreek
+    {26075, 0x0022},  // quotedbl
+    {26084, 0x201E},  // quotedblbase
+    {26097, 0x201C},  // quotedblleft
+    {26110, 0x201D},  // quotedblright
+    {26124, 0x2018},  // quoteleft
+    {26134, 0x201B},  // quoteleftreversed
+    {26152, 0x201B},  // quotereversed
+    {26166, 0x2019},  // quoteright
+    {26177, 0x0149},  // quoterightn
+    {26189, 0x201A},  // quotesinglbase
+    {26204, 0x0027},  // quotesingle
+    {26216, 0x0072},  // r
+    {26218, 0x057C},  // raarmenian
+    {26229, 0x09B0},  // rabengali
+    {26239, 0x0155},  // racute
+    {26246, 0x0930},  // radeva
+    {26253, 0x221A},  // radical
+    {26261, 0x05BF},  // rafe
+    {26266, 0x05BF},  // rafehebrew
+    {26277, 0x0AB0},  // ragujarati
+    {26288, 0x0A30},  // ragurmukhi
+    {26299, 0x09F1},  // ralowerdiagonalbengali
+    {26322, 0x09F0},  // ramiddlediagonalbengali
+    {26346, 0x0264},  // ramshorn
+    {26355, 0x2236},  // ratio
+    {26361, 0x0159},  // rcaron
+    {26368, 0x0157},  // rcedilla
+    {26377, 0x24E1},  // rcircle
+    {26385, 0x0157},  // rcommaaccent
+    {26398, 0x0211},  // rdblgrave
+    {26408, 0x1E59},  // rdotaccent
+    {26419, 0x1E5B},  // rdotbelow
+    {26429, 0x1E5D},  // rdotbelowmacron
+    {26445, 0x203B},  // referencemark
+    {26459, 0x2286},  // reflexsubset
+    {26472, 0x2287},  // reflexsuperset
+    {26487, 0x00AE},  // registered
+    {26498, 0x0631},  // reharabic
+    {26508, 0x0580},  // reharmenian
+    {26520, 0x05E8},  // resh
+    {26525, 0x05E8},  // reshhebrew
+    {26536, 0x223D},  // reversedtilde
+    {26550, 0x0597},  // reviahebrew
+    {26562, 0x0597},  // reviamugrashhebrew
+    {26581, 0x2310},  // revlogicalnot
+    {26595, 0x027E},  // rfishhook
+    {26605, 0x027F},  // rfishhookreversed
+    {26623, 0x09DD},  // rhabengali
+    {26634, 0x095D},  // rhadeva
+    {26642, 0x03C1},  // rho
+    {26646, 0x027D},  // rhook
+    {26652, 0x027B},  // rhookturned
+    {26664, 0x02B5},  // rhookturnedsuperior
+    {26684, 0x03F1},  // rhosymbolgreek
+    {26699, 0x02DE},  // rhotichookmod
+    {26713, 0x221F},  // rightangle
+    {26724, 0x0319},  // righttackbelowcmb
+    {26742, 0x22BF},  // righttriangle
+    {26756, 0x02DA},  // ring
+    {26761, 0x0325},  // ringbelowcmb
+    {26774, 0x030A},  // ringcmb
+    {26782, 0x02BF},  // ringhalfleft
+    {26795, 0x0559},  // ringhalfleftarmenian
+    {26816, 0x031C},  // ringhalfleftbelowcmb
+    {26837, 0x02D3},  // ringhalfleftcentered
+    {26858, 0x02BE},  // ringhalfright
+    {26872, 0x0339},  // ringhalfrightbelowcmb
+    {26894, 0x02D2},  // ringhalfrightcentered
+    {26916, 0x0213},  // rinvertedbreve
+    {26931, 0x1E5F},  // rlinebelow
+    {26942, 0x027C},  // rlongleg
+    {26951, 0x027A},  // rlonglegturned
+    {26966, 0x0E23},  // roruathai
+    {26976, 0x24AD},  // rparen
+    {26983, 0x09DC},  // rrabengali
+    {26994, 0x0931},  // rradeva
+    {27002, 0x0A5C},  // rragurmukhi
+    {27014, 0x0691},  // rreharabic
+    {27025, 0x09E0},  // rrvocalicbengali
+    {27042, 0x0960},  // rrvocalicdeva
+    {27056, 0x0AE0},  // rrvocalicgujarati
+    {27074, 0x09C4},  // rrvocalicvowelsignbengali
+    {27100, 0x0944},  // rrvocalicvowelsigndeva
+    {27123, 0x0AC4},  // rrvocalicvowelsigngujarati
+    {27150, 0x2590},  // rtblock
+    {27158, 0x0279},  // rturned
+    {27166, 0x02B4},  // rturnedsuperior
+    {27182, 0x09F2},  // rupeemarkbengali
+    {27199, 0x09F3},  // rupeesignbengali
+    {27216, 0x0E24},  // ruthai
+    {27223, 0x098B},  // rvocalicbengali
+    {27239, 0x090B},  // rvocalicdeva
+    {27252, 0x0A8B},  // rvocalicgujarati
+    {27269, 0x09C3},  // rvocalicvowelsignbengali
+    {27294, 0x0943},  // rvocalicvowelsigndeva
+    {27316, 0x0AC3},  // rvocalicvowelsigngujarati
+    {27342, 0x0073},  // s
+    {27344, 0x09B8},  // sabengali
+    {27354, 0x015B},  // sacute
+    {27361, 0x1E65},  // sacutedotaccent
+    {27377, 0x0635},  // sadarabic
+    {27387, 0x0938},  // sadeva
+    {27394, 0x0AB8},  // sagujarati
+    {27405, 0x0A38},  // sagurmukhi
+    {27416, 0x05E1},  // samekh
+    {27423, 0x05E1},  // samekhhebrew
+    {27436, 0x0E32},  // saraaathai
+    {27447, 0x0E41},  // saraaethai
+    {27458, 0x0E44},  // saraaimaimalaithai
+    {27477, 0x0E43},  // saraaimaimuanthai
+    {27495, 0x0E33},  // saraamthai
+    {27506, 0x0E30},  // saraathai
+    {27516, 0x0E40},  // saraethai
+    {27526, 0x0E35},  // saraiithai
+    {27537, 0x0E34},  // saraithai
+    {27547, 0x0E42},  // saraothai
+    {27557, 0x0E37},  // saraueethai
+    {27569, 0x0E36},  // sarauethai
+    {27580, 0x0E38},  // sarauthai
+    {27590, 0x0E39},  // sarauuthai
+    {27601, 0x0161},  // scaron
+    {27608, 0x1E67},  // scarondotaccent
+    {27624, 0x015F},  // scedilla
+    {27633, 0x0259},  // schwa
+    {27639, 0x04D9},  // schwacyrillic
+    {27653, 0x04DB},  // schwadieresiscyrillic
+    {27675, 0x025A},  // schwahook
+    {27685, 0x24E2},  // scircle
+    {27693, 0x015D},  // scircumflex
+    {27705, 0x0219},  // scommaaccent
+    {27718, 0x1E61},  // sdotaccent
+    {27729, 0x1E63},  // sdotbelow
+    {27739, 0x1E69},  // sdotbelowdotaccent
+    {27758, 0x033C},  // seagullbelowcmb
+    {27774, 0x2033},  // second
+    {27781, 0x02CA},  // secondtonechinese
+    {27799, 0x00A7},  // section
+    {27807, 0x0633},  // seenarabic
+    {27818, 0x05B6},  // segol
+    {27824, 0x05B6},  // segol13
+    {27832, 0x05B6},  // segol1f
+    {27840, 0x05B6},  // segol2c
+    {27848, 0x05B6},  // segolhebrew
+    {27860, 0x05B6},  // segolnarrowhebrew
+    {27878, 0x05B6},  // segolquarterhebrew
+    {27897, 0x0592},  // segoltahebrew
+    {27911, 0x05B6},  // segolwidehebrew
+    {27927, 0x057D},  // seharmenian
+    {27939, 0x003B},  // semicolon
+    {27949, 0x061B},  // semicolonarabic
+    {27965, 0x0037},  // seven
+    {27971, 0x0667},  // sevenarabic
+    {27983, 0x09ED},  // sevenbengali
+    {27996, 0x2466},  // sevencircle
+    {28008, 0x096D},  // sevendeva
+    {28018, 0x215E},  // seveneighths
+    {28031, 0x0AED},  // sevengujarati
+    {28045, 0x0A6D},  // sevengurmukhi
+    {28059, 0x0667},  // sevenhackarabic
+    {28075, 0x2087},  // seveninferior
+    {28089, 0x247A},  // sevenparen
+    {28100, 0x248E},  // sevenperiod
+    {28112, 0x06F7},  // sevenpersian
+    {28125, 0x2176},  // sevenroman
+    {28136, 0x2077},  // sevensuperior
+    {28150, 0x2470},  // seventeencircle
+    {28166, 0x2484},  // seventeenparen
+    {28181, 0x2498},  // seventeenperiod
+    {28197, 0x0E57},  // seventhai
+    {28207, 0x00AD},  // sfthyphen
+    {28217, 0x0577},  // shaarmenian
+    {28229, 0x09B6},  // shabengali
+    {28240, 0x0448},  // shacyrillic
+    {28252, 0x0651},  // shaddaarabic
+    {28265, 0x2592},  // shade
+    {28271, 0x2593},  // shadedark
+    {28281, 0x2591},  // shadelight
+    {28292, 0x2592},  // shademedium
+    {28304, 0x0936},  // shadeva
+    {28312, 0x0AB6},  // shagujarati
+    {28324, 0x0A36},  // shagurmukhi
+    {28336, 0x0593},  // shalshelethebrew
+    {28353, 0x0449},  // shchacyrillic
+    {28367, 0x0634},  // sheenarabic
+    {28379, 0x03E3},  // sheicoptic
+    {28390, 0x20AA},  // sheqel
+    {28397, 0x20AA},  // sheqelhebrew
+    {28410, 0x05B0},  // sheva
+    {28416, 0x05B0},  // sheva115
+    {28425, 0x05B0},  // sheva15
+    {28433, 0x05B0},  // sheva22
+    {28441, 0x05B0},  // sheva2e
+    {28449, 0x05B0},  // shevahebrew
+    {28461, 0x05B0},  // shevanarrowhebrew
+    {28479, 0x05B0},  // shevaquarterhebrew
+    {28498, 0x05B0},  // shevawidehebrew
+    {28514, 0x04BB},  // shhacyrillic
+    {28527, 0x03ED},  // shimacoptic
+    {28539, 0x05E9},  // shin
+    {28544, 0x05C1},  // shindothebrew
+    {28558, 0x05E9},  // shinhebrew
+    {28569, 0x0282},  // shook
+    {28575, 0x03C3},  // sigma
+    {28581, 0x03C2},  // sigma1
+    {28588, 0x03C2},  // sigmafinal
+    {28599, 0x03F2},  // sigmalunatesymbolgreek
+    {28622, 0x05BD},  // siluqhebrew
+    {28634, 0x05BD},  // siluqlefthebrew
+    {28650, 0x223C},  // similar
+    {28658, 0x05C2},  // sindothebrew
+    {28671, 0x0036},  // six
+    {28675, 0x0666},  // sixarabic
+    {28685, 0x09EC},  // sixbengali
+    {28696, 0x2465},  // sixcircle
+    {28706, 0x096C},  // sixdeva
+    {28714, 0x0AEC},  // sixgujarati
+    {28726, 0x0A6C},  // sixgurmukhi
+    {28738, 0x0666},  // sixhackarabic
+    {28752, 0x2086},  // sixinferior
+    {28764, 0x2479},  // sixparen
+    {28773, 0x248D},  // sixperiod
+    {28783, 0x06F6},  // sixpersian
+    {28794, 0x2175},  // sixroman
+    {28803, 0x2076},  // sixsuperior
+    {28815, 0x246F},  // sixteencircle
+    {28829, 0x09F9},  // sixteencurrencydenominatorbengali
+    {28863, 0x2483},  // sixteenparen
+    {28876, 0x2497},  // sixteenperiod
+    {28890, 0x0E56},  // sixthai
+    {28898, 0x002F},  // slash
+    {28904, 0x017F},  // slong
+    {28910, 0x1E9B},  // slongdotaccent
+    {28925, 0x263A},  // smileface
+    {28935, 0x05C3},  // sofpasuqhebrew
+    {28950, 0x00AD},  // softhyphen
+    {28961, 0x044C},  // softsigncyrillic
+    {28978, 0x0338},  // soliduslongoverlaycmb
+    {29000, 0x0337},  // solidusshortoverlaycmb
+    {29023, 0x0E29},  // sorusithai
+    {29034, 0x0E28},  // sosalathai
+    {29045, 0x0E0B},  // sosothai
+    {29054, 0x0E2A},  // sosuathai
+    {29064, 0x0020},  // space
+    {29070, 0x0020},  // spacehackarabic
+    {29086, 0x2660},  // spade
+    {29092, 0x2660},  // spadesuitblack
+    {29107, 0x2664},  // spadesuitwhite
+    {29122, 0x24AE},  // sparen
+    {29129, 0x033B},  // squarebelowcmb
+    {29144, 0x25A9},  // squarediagonalcrosshatchfill
+    {29173, 0x25A4},  // squarehorizontalfill
+    {29194, 0x25A6},  // squareorthogonalcrosshatchfill
+    {29225, 0x25A7},  // squareupperlefttolowerrightfill
+    {29257, 0x25A8},  // squareupperrighttolowerleftfill
+    {29289, 0x25A5},  // squareverticalfill
+    {29308, 0x25A3},  // squarewhitewithsmallblack
+    {29334, 0x09B7},  // ssabengali
+    {29345, 0x0937},  // ssadeva
+    {29353, 0x0AB7},  // ssagujarati
+    {29365, 0x00A3},  // sterling
+    {29374, 0x0336},  // strokelongoverlaycmb
+    {29395, 0x0335},  // strokeshortoverlaycmb
+    {29417, 0x2282},  // subset
+    {29424, 0x228A},  // subsetnotequal
+    {29439, 0x2286},  // subsetorequal
+    {29453, 0x227B},  // succeeds
+    {29462, 0x220B},  // suchthat
+    {29471, 0x0652},  // sukunarabic
+    {29483, 0x2211},  // summation
+    {29493, 0x263C},  // sun
+    {29497, 0x2283},  // superset
+    {29506, 0x228B},  // supersetnotequal
+    {29523, 0x2287},  // supersetorequal
+    {29539, 0x0074},  // t
+    {29541, 0x09A4},  // tabengali
+    {29551, 0x22A4},  // tackdown
+    {29560, 0x22A3},  // tackleft
+    {29569, 0x0924},  // tadeva
+    {29576, 0x0AA4},  // tagujarati
+    {29587, 0x0A24},  // tagurmukhi
+    {29598, 0x0637},  // taharabic
+    {29608, 0x0640},  // tatweelarabic
+    {29622, 0x03C4},  // tau
+    {29626, 0x05EA},  // tav
+    {29630, 0x05EA},  // tavhebrew
+    {29640, 0x0167},  // tbar
+    {29645, 0x0165},  // tcaron
+    {29652, 0x02A8},  // tccurl
+    {29659, 0x0163},  // tcedilla
+    {29668, 0x0686},  // tcheharabic
+    {29680, 0x24E3},  // tcircle
+    {29688, 0x1E71},  // tcircumflexbelow
+    {29705, 0x0163},  // tcommaaccent
+    {29718, 0x1E97},  // tdieresis
+    {29728, 0x1E6B},  // tdotaccent
+    {29739, 0x1E6D},  // tdotbelow
+    {29749, 0x0442},  // tecyrillic
+    {29760, 0x04AD},  // tedescendercyrillic
+    {29780, 0x062A},  // teharabic
+    {29790, 0x0629},  // tehmarbutaarabic
+    {29807, 0x2121},  // telephone
+    {29817, 0x260E},  // telephoneblack
+    {29832, 0x05A0},  // telishagedolahebrew
+    {29852, 0x05A9},  // telishaqetanahebrew
+    {29872, 0x2469},  // tencircle
+    {29882, 0x247D},  // tenparen
+    {29891, 0x2491},  // tenperiod
+    {29901, 0x2179},  // tenroman
+    {29910, 0x02A7},  // tesh
+    {29915, 0x05D8},  // tet
+    {29919, 0x05D8},  // tethebrew
+    {29929, 0x04B5},  // tetsecyrillic
+    {29943, 0x059B},  // tevirhebrew
+    {29955, 0x059B},  // tevirlefthebrew
+    {29971, 0x09A5},  // thabengali
+    {29982, 0x0925},  // thadeva
+    {29990, 0x0AA5},  // thagujarati
+    {30002, 0x0A25},  // thagurmukhi
+    {30014, 0x0630},  // thalarabic
+    {30025, 0x0E4C},  // thanthakhatthai
+    {30041, 0x062B},  // theharabic
+    {30052, 0x2203},  // thereexists
+    {30064, 0x2234},  // therefore
+    {30074, 0x03B8},  // theta
+    {30080, 0x03D1},  // theta1
+    {30087, 0x03D1},  // thetasymbolgreek
+    {30104, 0x246C},  // thirteencircle
+    {30119, 0x2480},  // thirteenparen
+    {30133, 0x2494},  // thirteenperiod
+    {30148, 0x0E11},  // thonangmonthothai
+    {30166, 0x01AD},  // thook
+    {30172, 0x0E12},  // thophuthaothai
+    {30187, 0x00FE},  // thorn
+    {30193, 0x0E17},  // thothahanthai
+    {30207, 0x0E10},  // thothanthai
+    {30219, 0x0E18},  // thothongthai
+    {30232, 0x0E16},  // thothungthai
+    {30245, 0x0482},  // thousandcyrillic
+    {30262, 0x066C},  // thousandsseparatorarabic
+    {30287, 0x066C},  // thousandsseparatorpersian
+    {30313, 0x0033},  // three
+    {30319, 0x0663},  // threearabic
+    {30331, 0x09E9},  // threebengali
+    {30344, 0x2462},  // threecircle
+    {30356, 0x0969},  // threedeva
+    {30366, 0x215C},  // threeeighths
+    {30379, 0x0AE9},  // threegujarati
+    {30393, 0x0A69},  // threegurmukhi
+    {30407, 0x0663},  // threehackarabic
+    {30423, 0x2083},  // threeinferior
+    {30437, 0x09F6},  // threenumeratorbengali
+    {30459, 0x2476},  // threeparen
+    {30470, 0x248A},  // threeperiod
+    {30482, 0x06F3},  // threepersian
+    {30495, 0x00BE},  // threequarters
+    {30509, 0x2172},  // threeroman
+    {30520, 0x00B3},  // threesuperior
+    {30534, 0x0E53},  // threethai
+    {30544, 0x02DC},  // tilde
+    {30550, 0x0330},  // tildebelowcmb
+    {30564, 0x0303},  // tildecmb
+    {30573, 0x0303},  // tildecomb
+    {30583, 0x0360},  // tildedoublecmb
+    {30598, 0x223C},  // tildeoperator
+    {30612, 0x0334},  // tildeoverlaycmb
+    {30628, 0x033E},  // tildeverticalcmb
+    {30645, 0x2297},  // timescircle
+    {30657, 0x0596},  // tipehahebrew
+    {30670, 0x0596},  // tipehalefthebrew
+    {30687, 0x0A70},  // tippigurmukhi
+    {30701, 0x0483},  // titlocyrilliccmb
+    {30718, 0x057F},  // tiwnarmenian
+    {30731, 0x1E6F},  // tlinebelow
+    {30742, 0x0569},  // toarmenian
+    {30753, 0x02E5},  // tonebarextrahighmod
+    {30773, 0x02E9},  // tonebarextralowmod
+    {30792, 0x02E6},  // tonebarhighmod
+    {30807, 0x02E8},  // tonebarlowmod
+    {30821, 0x02E7},  // tonebarmidmod
+    {30835, 0x01BD},  // tonefive
+    {30844, 0x0185},  // tonesix
+    {30852, 0x01A8},  // tonetwo
+    {30860, 0x0384},  // tonos
+    {30866, 0x0E0F},  // topatakthai
+    {30878, 0x0E15},  // totaothai
+    {30888, 0x01AB},  // tpalatalhook
+    {30901, 0x24AF},  // tparen
+    {30908, 0x2122},  // trademark
+    {30918, 0x0288},  // tretroflexhook
+    {30933, 0x25BC},  // triagdn
+    {30941, 0x25C4},  // triaglf
+    {30949, 0x25BA},  // triagrt
+    {30957, 0x25B2},  // triagup
+    {30965, 0x02A6},  // ts
+    {30968, 0x05E6},  // tsadi
+    {30974, 0x05E6},  // tsadihebrew
+    {30986, 0x0446},  // tsecyrillic
+    {30998, 0x05B5},  // tsere
+    {31004, 0x05B5},  // tsere12
+    {31012, 0x05B5},  // tsere1e
+    {31020, 0x05B5},  // tsere2b
+    {31028, 0x05B5},  // tserehebrew
+    {31040, 0x05B5},  // tserenarrowhebrew
+    {31058, 0x05B5},  // tserequarterhebrew
+    {31077, 0x05B5},  // tserewidehebrew
+    {31093, 0x045B},  // tshecyrillic
+    {31106, 0x099F},  // ttabengali
+    {31117, 0x091F},  // ttadeva
+    {31125, 0x0A9F},  // ttagujarati
+    {31137, 0x0A1F},  // ttagurmukhi
+    {31149, 0x0679},  // tteharabic
+    {31160, 0x09A0},  // tthabengali
+    {31172, 0x0920},  // tthadeva
+    {31181, 0x0AA0},  // tthagujarati
+    {31194, 0x0A20},  // tthagurmukhi
+    {31207, 0x0287},  // tturned
+    {31215, 0x246B},  // twelvecircle
+    {31228, 0x247F},  // twelveparen
+    {31240, 0x2493},  // twelveperiod
+    {31253, 0x217B},  // twelveroman
+    {31265, 0x2473},  // twentycircle
+    {31278, 0x2487},  // twentyparen
+    {31290, 0x249B},  // twentyperiod
+    {31303, 0x0032},  // two
+    {31307, 0x0662},  // twoarabic
+    {31317, 0x09E8},  // twobengali
+    {31328, 0x2461},  // twocircle
+    {31338, 0x0968},  // twodeva
+    {31346, 0x2025},  // twodotenleader
+    {31361, 0x2025},  // twodotleader
+    {31374, 0x0AE8},  // twogujarati
+    {31386, 0x0A68},  // twogurmukhi
+    {31398, 0x0662},  // twohackarabic
+    {31412, 0x2082},  // twoinferior
+    {31424, 0x09F5},  // twonumeratorbengali
+    {31444, 0x2475},  // twoparen
+    {31453, 0x2489},  // twoperiod
+    {31463, 0x06F2},  // twopersian
+    {31474, 0x2171},  // tworoman
+    {31483, 0x01BB},  // twostroke
+    {31493, 0x00B2},  // twosuperior
+    {31505, 0x0E52},  // twothai
+    {31513, 0x2154},  // twothirds
+    {31523, 0x0075},  // u
+    {31525, 0x00FA},  // uacute
+    {31532, 0x0289},  // ubar
+    {31537, 0x0989},  // ubengali
+    {31546, 0x016D},  // ubreve
+    {31553, 0x01D4},  // ucaron
+    {31560, 0x24E4},  // ucircle
+    {31568, 0x00FB},  // ucircumflex
+    {31580, 0x1E77},  // ucircumflexbelow
+    {31597, 0x0443},  // ucyrillic
+    {31607, 0x0951},  // udattadeva
+    {31618, 0x0171},  // udblacute
+    {31628, 0x0215},  // udblgrave
+    {31638, 0x0909},  // udeva
+    {31644, 0x00FC},  // udieresis
+    {31654, 0x01D8},  // udieresisacute
+    {31669, 0x1E73},  // udieresisbelow
+    {31684, 0x01DA},  // udieresiscaron
+    {31699, 0x04F1},  // udieresiscyrillic
+    {31717, 0x01DC},  // udieresisgrave
+    {31732, 0x01D6},  // udieresismacron
+    {31748, 0x1EE5},  // udotbelow
+    {31758, 0x00F9},  // ugrave
+    {31765, 0x0A89},  // ugujarati
+    {31775, 0x0A09},  // ugurmukhi
+    {31785, 0x1EE7},  // uhookabove
+    {31796, 0x01B0},  // uhorn
+    {31802, 0x1EE9},  // uhornacute
+    {31813, 0x1EF1},  // uhorndotbelow
+    {31827, 0x1EEB},  // uhorngrave
+    {31838, 0x1EED},  // uhornhookabove
+    {31853, 0x1EEF},  // uhorntilde
+    {31864, 0x0171},  // uhungarumlaut
+    {31878, 0x04F3},  // uhungarumlautcyrillic
+    {31900, 0x0217},  // uinvertedbreve
+    {31915, 0x0479},  // ukcyrillic
+    {31926, 0x016B},  // umacron
+    {31934, 0x04EF},  // umacroncyrillic
+    {31950, 0x1E7B},  // umacrondieresis
+    {31966, 0x0A41},  // umatragurmukhi
+    {31981, 0x005F},  // underscore
+    {31992, 0x2017},  // underscoredbl
+    {32006, 0x222A},  // union
+    {32012, 0x2200},  // universal
+    {32022, 0x0173},  // uogonek
+    {32030, 0x24B0},  // uparen
+    {32037, 0x2580},  // upblock
+    {32045, 0x05C4},  // upperdothebrew
+    {32060, 0x03C5},  // upsilon
+    {32068, 0x03CB},  // upsilondieresis
+    {32084, 0x03B0},  // upsilondieresistonos
+    {32105, 0x028A},  // upsilonlatin
+    {32118, 0x03CD},  // upsilontonos
+    {32131, 0x031D},  // uptackbelowcmb
+    {32146, 0x02D4},  // uptackmod
+    {32156, 0x0A73},  // uragurmukhi
+    {32168, 0x016F},  // uring
+    {32174, 0x045E},  // ushortcyrillic
+    {32189, 0x04AF},  // ustraightcyrillic
+    {32207, 0x04B1},  // ustraightstrokecyrillic
+    {32231, 0x0169},  // utilde
+    {32238, 0x1E79},  // utildeacute
+    {32250, 0x1E75},  // utildebelow
+    {32262, 0x098A},  // uubengali
+    {32272, 0x090A},  // uudeva
+    {32279, 0x0A8A},  // uugujarati
+    {32290, 0x0A0A},  // uugurmukhi
+    {32301, 0x0A42},  // uumatragurmukhi
+    {32317, 0x09C2},  // uuvowelsignbengali
+    {32336, 0x0942},  // uuvowelsigndeva
+    {32352, 0x0AC2},  // uuvowelsigngujarati
+    {32372, 0x09C1},  // uvowelsignbengali
+    {32390, 0x0941},  // uvowelsigndeva
+    {32405, 0x0AC1},  // uvowelsigngujarati
+    {32424, 0x0076},  // v
+    {32426, 0x0935},  // vadeva
+    {32433, 0x0AB5},  // vagujarati
+    {32444, 0x0A35},  // vagurmukhi
+    {32455, 0x05D5},  // vav
+    {32459, 0x05D5},  // vavhebrew
+    {32469, 0x05F0},  // vavvavhebrew
+    {32482, 0x05F1},  // vavyodhebrew
+    {32495, 0x24E5},  // vcircle
+    {32503, 0x1E7F},  // vdotbelow
+    {32513, 0x0432},  // vecyrillic
+    {32524, 0x06A4},  // veharabic
+    {32534, 0x2640},  // venus
+    {32540, 0x007C},  // verticalbar
+    {32552, 0x030D},  // verticallineabovecmb
+    {32573, 0x0329},  // verticallinebelowcmb
+    {32594, 0x02CC},  // verticallinelowmod
+    {32613, 0x02C8},  // verticallinemod
+    {32629, 0x057E},  // vewarmenian
+    {32641, 0x028B},  // vhook
+    {32647, 0x09CD},  // viramabengali
+    {32661, 0x094D},  // viramadeva
+    {32672, 0x0ACD},  // viramagujarati
+    {32687, 0x0983},  // visargabengali
+    {32702, 0x0903},  // visargadeva
+    {32714, 0x0A83},  // visargagujarati
+    {32730, 0x0578},  // voarmenian
+    {32741, 0x24B1},  // vparen
+    {32748, 0x1E7D},  // vtilde
+    {32755, 0x028C},  // vturned
+    {32763, 0x0077},  // w
+    {32765, 0x1E83},  // wacute
+    {32772, 0x0648},  // wawarabic
+    {32782, 0x0624},  // wawhamzaabovearabic
+    {32802, 0x24E6},  // wcircle
+    {32810, 0x0175},  // wcircumflex
+    {32822, 0x1E85},  // wdieresis
+    {32832, 0x1E87},  // wdotaccent
+    {32843, 0x1E89},  // wdotbelow
+    {32853, 0x2118},  // weierstrass
+    {32865, 0x1E81},  // wgrave
+    {32872, 0x25E6},  // whitebullet
+    {32884, 0x25CB},  // whitecircle
+    {32896, 0x25D9},  // whitecircleinverse
+    {32915, 0x25C7},  // whitediamond
+    {32928, 0x25C8},  // whitediamondcontainingblacksmalldiamond
+    {32968, 0x25BF},  // whitedownpointingsmalltriangle
+    {32999, 0x25BD},  // whitedownpointingtriangle
+    {33025, 0x25C3},  // whiteleftpointingsmalltriangle
+    {33056, 0x25C1},  // whiteleftpointingtriangle
+    {33082, 0x25B9},  // whiterightpointingsmalltriangle
+    {33114, 0x25B7},  // whiterightpointingtriangle
+    {33141, 0x25AB},  // whitesmallsquare
+    {33158, 0x263A},  // whitesmilingface
+    {33175, 0x25A1},  // whitesquare
+    {33187, 0x2606},  // whitestar
+    {33197, 0x260F},  // whitetelephone
+    {33212, 0x25B5},  // whiteuppointingsmalltriangle
+    {33241, 0x25B3},  // whiteuppointingtriangle
+    {33265, 0x20A9},  // won
+    {33269, 0x0E27},  // wowaenthai
+    {33280, 0x24B2},  // wparen
+    {33287, 0x1E98},  // wring
+    {33293, 0x02B7},  // wsuperior
+    {33303, 0x028D},  // wturned
+    {33311, 0x01BF},  // wynn
+    {33316, 0x0078},  // x
+    {33318, 0x033D},  // xabovecmb
+    {33328, 0x24E7},  // xcircle
+    {33336, 0x1E8D},  // xdieresis
+    {33346, 0x1E8B},  // xdotaccent
+    {33357, 0x056D},  // xeharmenian
+    {33369, 0x03BE},  // xi
+    {33372, 0x24B3},  // xparen
+    {33379, 0x02E3},  // xsuperior
+    {33389, 0x0079},  // y
+    {33391, 0x09AF},  // yabengali
+    {33401, 0x00FD},  // yacute
+    {33408, 0x092F},  // yadeva
+    {33415, 0x0AAF},  // yagujarati
+    {33426, 0x0A2F},  // yagurmukhi
+    {33437, 0x0E4E},  // yamakkanthai
+    {33450, 0x0463},  // yatcyrillic
+    {33462, 0x24E8},  // ycircle
+    {33470, 0x0177},  // ycircumflex
+    {33482, 0x00FF},  // ydieresis
+    {33492, 0x1E8F},  // ydotaccent
+    {33503, 0x1EF5},  // ydotbelow
+    {33513, 0x064A},  // yeharabic
+    {33523, 0x06D2},  // yehbarreearabic
+    {33539, 0x0626},  // yehhamzaabovearabic
+    {33559, 0x06D1},  // yehthreedotsbelowarabic
+    {33583, 0x00A5},  // yen
+    {33587, 0x05AA},  // yerahbenyomohebrew
+    {33606, 0x05AA},  // yerahbenyomolefthebrew
+    {33629, 0x044B},  // yericyrillic
+    {33642, 0x04F9},  // yerudieresiscyrillic
+    {33663, 0x059A},  // yetivhebrew
+    {33675, 0x1EF3},  // ygrave
+    {33682, 0x01B4},  // yhook
+    {33688, 0x1EF7},  // yhookabove
+    {33699, 0x0575},  // yiarmenian
+    {33710, 0x0457},  // yicyrillic
+    {33721, 0x262F},  // yinyang
+    {33729, 0x0582},  // yiwnarmenian
+    {33742, 0x05D9},  // yod
+    {33746, 0x05D9},  // yodhebrew
+    {33756, 0x05F2},  // yodyodhebrew
+    {33769, 0x03F3},  // yotgreek
+    {33778, 0x0E22},  // yoyakthai
+    {33788, 0x0E0D},  // yoyingthai
+    {33799, 0x24B4},  // yparen
+    {33806, 0x037A},  // ypogegrammeni
+    {33820, 0x0345},  // ypogegrammenigreekcmb
+    {33842, 0x01A6},  // yr
+    {33845, 0x1E99},  // yring
+    {33851, 0x02B8},  // ysuperior
+    {33861, 0x1EF9},  // ytilde
+    {33868, 0x028E},  // yturned
+    {33876, 0x046B},  // yusbigcyrillic
+    {33891, 0x046D},  // yusbigiotifiedcyrillic
+    {33914, 0x0467},  // yuslittlecyrillic
+    {33932, 0x0469},  // yuslittleiotifiedcyrillic
+    {33958, 0x09DF},  // yyabengali
+    {33969, 0x095F},  // yyadeva
+    {33977, 0x007A},  // z
+    {33979, 0x0566},  // zaarmenian
+    {33990, 0x017A},  // zacute
+    {33997, 0x095B},  // zadeva
+    {34004, 0x0A5B},  // zagurmukhi
+    {34015, 0x0638},  // zaharabic
+    {34025, 0x0632},  // zainarabic
+    {34036, 0x0595},  // zaqefgadolhebrew
+    {34053, 0x0594},  // zaqefqatanhebrew
+    {34070, 0x0598},  // zarqahebrew
+    {34082, 0x05D6},  // zayin
+    {34088, 0x05D6},  // zayinhebrew
+    {34100, 0x017E},  // zcaron
+    {34107, 0x24E9},  // zcircle
+    {34115, 0x1E91},  // zcircumflex
+    {34127, 0x0291},  // zcurl
+    {34133, 0x017C},  // zdot
+    {34138, 0x017C},  // zdotaccent
+    {34149, 0x1E93},  // zdotbelow
+    {34159, 0x0437},  // zecyrillic
+    {34170, 0x0499},  // zedescendercyrillic
+    {34190, 0x04DF},  // zedieresiscyrillic
+    {34209, 0x0030},  // zero
+    {34214, 0x0660},  // zeroarabic
+    {34225, 0x09E6},  // zerobengali
+    {34237, 0x0966},  // zerodeva
+    {34246, 0x0AE6},  // zerogujarati
+    {34259, 0x0A66},  // zerogurmukhi
+    {34272, 0x0660},  // zerohackarabic
+    {34287, 0x2080},  // zeroinferior
+    {34300, 0x06F0},  // zeropersian
+    {34312, 0x2070},  // zerosuperior
+    {34325, 0x0E50},  // zerothai
+    {34334, 0x200C},  // zerowidthnonjoiner
+    {34353, 0x200B},  // zerowidthspace
+    {34368, 0x03B6},  // zeta
+    {34373, 0x056A},  // zhearmenian
+    {34385, 0x04C2},  // zhebrevecyrillic
+    {34402, 0x0436},  // zhecyrillic
+    {34414, 0x0497},  // zhedescendercyrillic
+    {34435, 0x04DD},  // zhedieresiscyrillic
+    {34455, 0x05AE},  // zinorhebrew
+    {34467, 0x1E95},  // zlinebelow
+    {34478, 0x24B5},  // zparen
+    {34485, 0x0290},  // zretroflexhook
+    {34500, 0x01B6},  // zstroke
 };
 
 }  // namespace lectern

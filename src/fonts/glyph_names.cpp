@@ -17,7 +17,7 @@ std::uint32_t agl_lookup(const char* name) {
     int hi = kAglCount - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = std::strcmp(name, agl_tab[mid].name);
+        const int c = std::strcmp(name, agl_name(agl_tab[mid]));
         if (c == 0) return agl_tab[mid].cp;
         if (c > 0) {
             lo = mid + 1;

@@ -7,15 +7,19 @@
 
 namespace lectern {
 
-// A glyph name of the Adobe Glyph List that stands for one code point.
+// A glyph name of the Adobe Glyph List that stands for one code point: the
+// name is the NUL-terminated string at agl_names + name_at.
 struct agl_entry {
-    const char* name;
+    std::uint16_t name_at;
     std::uint16_t cp;
 };
 
 // Sorted by strcmp of the names, for binary search.
 inline constexpr int kAglCount = 2972;
+extern const char agl_names[];
 extern const agl_entry agl_tab[kAglCount];
+
+inline const char* agl_name(const agl_entry& e) { return agl_names + e.name_at; }
 
 // Advance widths of the standard 14 fonts in thousandths of the text size,
 // by one-byte code: the Latin fonts at their WinAnsiEncoding codes, Symbol
