@@ -4,22 +4,26 @@
 
 #include "doc/document.h"
 #include "doc/lookup.h"
+#include "syntax/fill_blocks.h"
 
 namespace lectern {
 namespace {
 
 // Makes room for one more element: doubles cap (or sets the initial one).
 // On failure the storage is kept, cap is set back to count and false is
-// returned so the caller drops the element.
+// returned so the caller drops the element. A full block's successor is
+// half filled at once, so it is a block to fill.
 template <typename T>
 bool grow(T*& items, std::int32_t count, std::int32_t& cap, std::int32_t initial) {
     if (count < cap) return true;
     if (cap > INT32_MAX / 2) { cap = count; return false; }
-    std::int32_t want = cap == 0 ? initial : cap * 2;
-    void* p = std::realloc(items, static_cast<std::size_t>(want) * sizeof(T));
+    const std::int32_t want = cap == 0 ? initial : cap * 2;
+    const std::size_t bytes = static_cast<std::size_t>(want) * sizeof(T);
+    void* p = regrow_to_fill(items, static_cast<std::size_t>(count) * sizeof(T), bytes);
     if (!p) { cap = count; return false; }
     items = static_cast<T*>(p);
-    cap = want;
+    const std::size_t room = fill_block_size(bytes) / sizeof(T);
+    cap = room > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(room);
     return true;
 }
 
