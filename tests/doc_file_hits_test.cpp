@@ -66,6 +66,23 @@ TEST(DocFileHits, AllNamesInOnePassMatchOnePassEach) {
     }
 }
 
+// The one pass for "obj" and "endobj" finds what a pass per keyword finds,
+// at the file's edges too, among near misses and j's of other words.
+TEST(DocFileHits, ObjectKeywordsInOnePassMatchOnePassEach) {
+    static const char* pieces[] = {"obj",  "endobj", "xobj", "objx", "endobjx", "eendobj", "bj", "j",
+                                   "dobj", "end",    " ",    "\n",   "1 0 ",    "<<>>",    "ob", "(j)"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string s;
+        const std::size_t n = rng() % 60;
+        while (s.size() < n) s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        const auto len = static_cast<std::int64_t>(s.size());
+        const object_keywords got = collect_object_keywords(bytes(s), len);
+        ASSERT_EQ(got.obj.at, collect_keyword(bytes(s), len, "obj").at) << "[" << s << "]";
+        ASSERT_EQ(got.endobj.at, collect_keyword(bytes(s), len, "endobj").at) << "[" << s << "]";
+    }
+}
+
 TEST(DocFileHits, RemembersAnswersPerEnd) {
     // Hits at 0, 10, 20: the first says "next", the others decide.
     name_positions hits;

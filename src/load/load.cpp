@@ -27,9 +27,10 @@ int doc_load_bytes(const char* path, std::uint8_t* bytes, std::int64_t len, docu
     doc->len = len;
 
     const file_names names = collect_names(bytes, len);
+    object_keywords keywords = collect_object_keywords(bytes, len);
     read_trailer_facts(doc);
-    scan_objects(doc);
-    settle_extents(doc, names);
+    scan_objects(doc, keywords);
+    settle_extents(doc, names, keywords.endobj);
     prune_objects(&doc->objs);
     expand_object_streams(doc, names);
     build_final_index(doc, names);

@@ -47,17 +47,17 @@ std::int64_t stream_data_start(const std::uint8_t* data, std::int64_t len, std::
 
 }  // namespace
 
-void scan_objects(document* doc) {
+void scan_objects(document* doc, object_keywords& keywords) {
     const std::uint8_t* data = doc->data;
     const std::int64_t len = doc->len;
-    keyword_positions endobjs = collect_keyword(data, len, "endobj");
+    keyword_positions& endobjs = keywords.endobj;
     stream_keyword_finder streams(data, len);
     // Headers whose dictionaries run into one another share a stream
     // keyword; the blanks after it are passed once.
     std::int64_t last_s = -1;
     std::int64_t last_data_pos = -1;
-    for (std::int64_t p = find_kw(data, len, 0, "obj"); p >= 0 && p <= len - 4;
-         p = find_kw(data, len, p + 1, "obj")) {
+    for (const std::int64_t p : keywords.obj.at) {
+        if (p > len - 4) break;
         obj_entry e;
         e.hdr_pos = header_start(data, p, &e.num);
         if (e.hdr_pos < 0) continue;

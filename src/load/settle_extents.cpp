@@ -101,7 +101,7 @@ private:
 
 }  // namespace
 
-void settle_extents(document* doc, const file_names& names) {
+void settle_extents(document* doc, const file_names& names, const keyword_positions& endobjs) {
     const std::uint8_t* data = doc->data;
     const std::int64_t len = doc->len;
     bool have_streams = false;
@@ -109,7 +109,6 @@ void settle_extents(document* doc, const file_names& names) {
     if (!have_streams) return;
 
     const keyword_positions endstreams = collect_keyword(data, len, "endstream");
-    const keyword_positions endobjs = collect_keyword(data, len, "endobj");
     length_reader lengths(*doc, names.length);
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);

@@ -15,14 +15,16 @@ namespace lectern {
 // Root number and Encrypt flag from the last startxref's chain of sections.
 void read_trailer_facts(document* doc);
 
-// Every object header of the file, in file order, appended to doc->objs.
-void scan_objects(document* doc);
+// Every object header of the file, in file order, appended to doc->objs;
+// keywords holds the file's "obj" and "endobj" keywords.
+void scan_objects(document* doc, object_keywords& keywords);
 
 // The steps below take the hits of the names they look for from one pass
 // over the file, made before them (collect_names).
 
-// data_end and endobj_pos of every stream entry.
-void settle_extents(document* doc, const file_names& names);
+// data_end and endobj_pos of every stream entry; endobjs holds the file's
+// "endobj" keywords.
+void settle_extents(document* doc, const file_names& names, const keyword_positions& endobjs);
 
 // Removes stream entries without endobj and entries whose header lies in
 // another stream's data. Removal moves the last entry into the freed slot.

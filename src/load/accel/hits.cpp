@@ -15,6 +15,28 @@ keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, co
     return out;
 }
 
+object_keywords collect_object_keywords(const std::uint8_t* data, std::int64_t len) {
+    object_keywords out;
+    // A keyword at i is whole when no word byte stands just before or after.
+    const auto whole = [&](std::int64_t i, std::int64_t k) {
+        return (i == 0 || !is_word(data[i - 1])) && (i + k == len || !is_word(data[i + k]));
+    };
+    for (std::int64_t j = 2; j < len; ++j) {
+        const void* hit = std::memchr(data + j, 'j', static_cast<std::size_t>(len - j));
+        if (!hit) break;
+        j = static_cast<const std::uint8_t*>(hit) - data;
+        if (data[j - 2] != 'o' || data[j - 1] != 'b') continue;
+        // The byte before "obj" tells the two apart: "endobj" has a word
+        // byte there, and a whole "obj" has none.
+        if (whole(j - 2, 3)) {
+            out.obj.at.push_back(j - 2);
+        } else if (j >= 5 && data[j - 5] == 'e' && data[j - 4] == 'n' && data[j - 3] == 'd' && whole(j - 5, 6)) {
+            out.endobj.at.push_back(j - 5);
+        }
+    }
+    return out;
+}
+
 std::int64_t keyword_positions::first_from(std::int64_t start) const {
     auto it = std::lower_bound(at.begin(), at.end(), start < 0 ? 0 : start);
     return it == at.end() ? -1 : *it;

@@ -31,6 +31,14 @@ private:
 };
 keyword_positions collect_keyword(const std::uint8_t* data, std::int64_t len, const char* kw);
 
+// collect_keyword's answers for "obj" and "endobj" from one pass: both end
+// in "j", which text and dictionaries seldom hold elsewhere, where a pass
+// per keyword would stop at every "o" or "e".
+struct object_keywords {
+    keyword_positions obj, endobj;
+};
+object_keywords collect_object_keywords(const std::uint8_t* data, std::int64_t len);
+
 // Sorted positions of every find_name hit of a name over the whole file.
 // Hits do not depend on the search start, and a range that ends at a
 // whole-word keyword (stream, endobj) or at the file's end cannot cut a
