@@ -72,30 +72,26 @@ TEST(FillBlocks, RegrowKeepsTheBytesAcrossTheThreshold) {
     std::free(p);
 }
 
-TEST(FillBlocks, ReservedTextIsEmptyAndGrowsAsAnyOther) {
-    struct row {
-        std::uint64_t n;
-        std::uint64_t cap;
-    } rows[] = {
-        {0, 1},
-        {100, 100},
-        {700000, fill_block_size(700000)},
-        {8 * MiB, 8 * MiB},
-    };
-    for (const row& r : rows) {
-        strbuf b;
-        strbuf_reserve_to_fill(&b, r.n);
-        ASSERT_NE(b.data, nullptr) << r.n;
-        EXPECT_EQ(b.len, 0u) << r.n;
-        EXPECT_EQ(b.cap, r.cap) << r.n;
-        EXPECT_EQ(b.data[0], '\0') << r.n;
-        const std::vector<char> bytes(static_cast<std::size_t>(r.cap) + 10, 'k');
+// A text reserved in a block to fill holds as strbuf_reserve_first's does
+// and doubles the same way, its contents kept across the copies.
+TEST(FillBlocks, ReservedTextIsEmptyAndDoublesAsAnyOther) {
+    strbuf b;
+    strbuf_reserve_first_to_fill(&b);
+    ASSERT_NE(b.data, nullptr);
+    EXPECT_EQ(b.len, 0u);
+    EXPECT_EQ(b.cap, MiB);
+    EXPECT_EQ(b.data[0], '\0');
+    std::vector<char> want;
+    for (const std::uint64_t cap : {2 * MiB, 4 * MiB, 8 * MiB}) {
+        const std::vector<char> bytes(static_cast<std::size_t>(cap / 2) + 10, static_cast<char>('a' + cap / MiB));
         buf_bytes(&b, bytes.data(), bytes.size());
-        ASSERT_EQ(b.len, bytes.size()) << r.n;
-        EXPECT_EQ(std::memcmp(b.data, bytes.data(), bytes.size()), 0) << r.n;
-        EXPECT_EQ(b.data[b.len], '\0') << r.n;
-        strbuf_free(&b);
+        want.insert(want.end(), bytes.begin(), bytes.end());
+        ASSERT_EQ(b.len, want.size());
+        EXPECT_EQ(b.cap, cap);
+        EXPECT_EQ(std::memcmp(b.data, want.data(), want.size()), 0);
+        EXPECT_EQ(b.data[b.len], '\0');
     }
+    strbuf_free(&b);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The text entry points: one page, all pages, all pages into a file.
 #include "api/extract.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +17,6 @@
 #include "syntax/fill_blocks.h"
 
 namespace lectern {
-namespace {
-
-// The most room reserved up front for a document's text.
-constexpr std::uint64_t kWholeTextGuessMax = std::uint64_t{8} << 20;
-
-}  // namespace
 
 char* extract_all_pages(const char* path) {
     kept_doc* k = open_doc(path);
@@ -37,10 +30,10 @@ char* extract_all_pages(const char* path) {
 
     scoped_strbuf whole;
     strbuf& all = whole.b;
-    // A document's text runs to about as many bytes as its file; a large
-    // file's text gets that much room at once, in a block to fill.
+    // A document's text runs to about as many bytes as its file: a large
+    // file's text will fill its first block.
     if (static_cast<std::uint64_t>(k->doc.len) >= kFillBlockMin)
-        strbuf_reserve_to_fill(&all, std::min<std::uint64_t>(k->doc.len, kWholeTextGuessMax));
+        strbuf_reserve_first_to_fill(&all);
     else
         strbuf_reserve_first(&all);
     // A strbuf that cannot grow drops everything it held; the text would

@@ -22,8 +22,7 @@ bool grow(T*& items, std::int32_t count, std::int32_t& cap, std::int32_t initial
     void* p = regrow_to_fill(items, static_cast<std::size_t>(count) * sizeof(T), bytes);
     if (!p) { cap = count; return false; }
     items = static_cast<T*>(p);
-    const std::size_t room = fill_block_size(bytes) / sizeof(T);
-    cap = room > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(room);
+    cap = want;
     return true;
 }
 

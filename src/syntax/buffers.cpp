@@ -24,14 +24,12 @@ std::uint64_t doubled_cap(std::uint64_t cap, std::uint64_t need) {
     return cap;
 }
 
-// data moved to a block of at least cap bytes keeping its first keep; the
-// block's size in *cap. Null when none can be had, data untouched. A block
-// outgrown is filled at least half, so the larger ones take large pages.
-void* regrown(void* data, std::uint64_t keep, std::uint64_t* cap) {
-    if (*cap == 0 || *cap > SIZE_MAX) return nullptr;
-    void* p = regrow_to_fill(data, static_cast<std::size_t>(keep), static_cast<std::size_t>(*cap));
-    if (p) *cap = fill_block_size(static_cast<std::size_t>(*cap));
-    return p;
+// data moved to a block of cap bytes keeping its first keep; null when none
+// can be had, data untouched. A block outgrown is filled at least half, so
+// the larger ones take large pages.
+void* regrown(void* data, std::uint64_t keep, std::uint64_t cap) {
+    if (cap == 0 || cap > SIZE_MAX) return nullptr;
+    return regrow_to_fill(data, static_cast<std::size_t>(keep), static_cast<std::size_t>(cap));
 }
 
 }  // namespace
@@ -52,8 +50,8 @@ void buf_bytes_grow(strbuf* b, const void* src, std::uint64_t n) {
     }
     const std::uint64_t need = b->len + n + 1;
     if (need > b->cap) {
-        std::uint64_t cap = doubled_cap(b->cap, need);
-        void* p = regrown(b->data, b->len, &cap);
+        const std::uint64_t cap = doubled_cap(b->cap, need);
+        void* p = regrown(b->data, b->len, cap);
         if (!p) {
             strbuf_failed(b);
             return;
@@ -70,10 +68,10 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n) {
     if (n > UINT64_MAX - b->len - 1) return -1;
     const std::uint64_t need = b->len + n + 1;
     if (need > b->cap) {
-        std::uint64_t cap = doubled_cap(b->cap == 0 ? kFirstBufferCap : b->cap * 2, need);
+        const std::uint64_t cap = doubled_cap(b->cap == 0 ? kFirstBufferCap : b->cap * 2, need);
         // The first block stays a plain one: most streams fill little of it.
         void* p = b->cap == 0 ? (cap <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(cap)) : nullptr)
-                              : regrown(b->data, b->len, &cap);
+                              : regrown(b->data, b->len, cap);
         if (!p) return -1;
         b->data = static_cast<std::uint8_t*>(p);
         b->cap = cap;
@@ -95,15 +93,14 @@ void strbuf_reserve_first(strbuf* b) {
     b->data[0] = '\0';
 }
 
-void strbuf_reserve_to_fill(strbuf* b, std::uint64_t n) {
+void strbuf_reserve_first_to_fill(strbuf* b) {
     *b = {};
-    std::uint64_t cap = n < 1 ? 1 : n;
-    b->data = static_cast<char*>(regrown(nullptr, 0, &cap));
+    b->data = static_cast<char*>(alloc_to_fill(kFirstBufferCap));
     if (!b->data) {
         ++t_strbuf_failures;
         return;
     }
-    b->cap = cap;
+    b->cap = kFirstBufferCap;
     b->data[0] = '\0';
 }
 

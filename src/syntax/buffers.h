@@ -83,9 +83,9 @@ int dec_bytes(decbuf* b, const void* src, std::uint64_t n);
 // scratch strings). Leaves the buffer without storage when that fails.
 void strbuf_reserve_first(strbuf* b);
 
-// As strbuf_reserve_first, with room for n bytes in a block that is about
-// to be filled (syntax/fill_blocks.h).
-void strbuf_reserve_to_fill(strbuf* b, std::uint64_t n);
+// As strbuf_reserve_first, in a block that is about to be filled
+// (syntax/fill_blocks.h).
+void strbuf_reserve_first_to_fill(strbuf* b);
 
 // Releases the storage and empties the buffer.
 void strbuf_free(strbuf* b);
