@@ -14,7 +14,8 @@
 #
 # Beside the time ratios stands the ratio of instructions (cachegrind, one
 # run per command), which the load of the machine does not change: the
-# figure to judge a change by first. --no-instructions leaves it out.
+# figure to judge a change by first. --no-instructions leaves it out. Last
+# comes each command's peak resident memory (one more run each).
 #
 # LECTERN_BINARY defaults to build-rel/lectern (a Release build:
 # cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DLECTERN_TESTS=OFF).
@@ -42,6 +43,7 @@ require hyperfine command -v hyperfine
 require gcc command -v cc
 require zlib1g-dev has_header zlib.h
 require python3 command -v python3
+require time test -x /usr/bin/time
 [ -n "$pin" ] && require util-linux command -v taskset
 [ "$instructions" = 1 ] && require valgrind command -v valgrind
 require_done
@@ -73,6 +75,7 @@ for f in "$bench"/large/*.pdf; do
     IFS=,
     for b in $binaries; do set -- "$@" "$b text $f"; done
     IFS=$old_ifs
+    printf '%s\n' "$@" > "$work/$name.cmds"
     r=1
     while [ "$r" -le "$rounds" ]; do
         $run hyperfine -N --warmup 1 --runs 5 --export-json "$work/$name.$r.json" "$@" >/dev/null
@@ -104,6 +107,14 @@ for p in sorted(work.glob("*.json")):
     for times, r in zip(merged, results):
         times.extend(r["times"])
 
+def peak_rss_mb(command):
+    # Through GNU time, a small program: a child of this interpreter would
+    # report the interpreter's own peak from before its exec.
+    import subprocess
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *command.split()],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(done.stderr.split()[-1]) / 1024
+
 def instructions(name, k):
     m = re.search(r"I\s+refs:\s+([\d,]+)", (work / f"{name}.ir{k}").read_text())
     return int(m.group(1).replace(",", "")) if m else float("nan")
@@ -112,31 +123,34 @@ rows = []
 for name, (floor, *lecterns) in runs.items():
     stats = lambda t: {"min": min(t), "median": statistics.median(t)}
     ir = [instructions(name, k) for k in range(len(lecterns) + 1)] if with_ir else None
-    rows.append((name, stats(floor), [stats(t) for t in lecterns], ir))
+    commands = (work / f"{name}.cmds").read_text().splitlines()
+    rss = [peak_rss_mb(c) for c in commands]
+    rows.append((name, stats(floor), [stats(t) for t in lecterns], ir, rss))
 print("pinned to CPU " + sys.argv[4] if sys.argv[4] else "not pinned (--pin CPU for figures to trust)")
 for k, b in enumerate(binaries):
     print(f"[{k + 1}] {b}")
 ir_head = lambda: f" {'Mi':>7} {'ir':>5}" if with_ir else ""
-head = "".join(f" {'[%d] ms' % (k + 1):>9} {'median':>7} {'ratio':>6} {'median':>6}{ir_head()}"
+head = "".join(f" {'[%d] ms' % (k + 1):>9} {'median':>7} {'ratio':>6} {'median':>6}{ir_head()} {'MB':>5}"
                for k in range(len(binaries)))
 floor_ir = f" {'Mi':>7}" if with_ir else ""
-print(f"{'file':<12} {'floor ms':>9} {'median':>7}{floor_ir}{head}")
-for name, floor, lecterns, ir in rows:
+print(f"{'file':<12} {'floor ms':>9} {'median':>7}{floor_ir} {'MB':>5}{head}")
+for name, floor, lecterns, ir, rss in rows:
     cells = ""
     for k, l in enumerate(lecterns):
         cells += (f" {l['min'] * 1e3:9.1f} {l['median'] * 1e3:7.1f}"
                   f" {l['min'] / floor['min']:6.2f} {l['median'] / floor['median']:6.2f}")
         if with_ir:
             cells += f" {ir[k + 1] / 1e6:7.1f} {ir[k + 1] / ir[0]:5.2f}"
+        cells += f" {rss[k + 1]:5.1f}"
     fcell = f" {ir[0] / 1e6:7.1f}" if with_ir else ""
-    print(f"{name:<12} {floor['min'] * 1e3:9.1f} {floor['median'] * 1e3:7.1f}{fcell}{cells}")
+    print(f"{name:<12} {floor['min'] * 1e3:9.1f} {floor['median'] * 1e3:7.1f}{fcell} {rss[0]:5.1f}{cells}")
 cells = ""
 for k in range(len(binaries)):
-    g = math.exp(sum(math.log(l[k]["min"] / f["min"]) for _, f, l, _ in rows) / len(rows))
-    gm = math.exp(sum(math.log(l[k]["median"] / f["median"]) for _, f, l, _ in rows) / len(rows))
+    g = math.exp(sum(math.log(l[k]["min"] / f["min"]) for _, f, l, _, _ in rows) / len(rows))
+    gm = math.exp(sum(math.log(l[k]["median"] / f["median"]) for _, f, l, _, _ in rows) / len(rows))
     cells += f" {'':>9} {'':>7} {g:6.2f} {gm:6.2f}"
     if with_ir:
-        gi = math.exp(sum(math.log(ir[k + 1] / ir[0]) for _, _, _, ir in rows) / len(rows))
+        gi = math.exp(sum(math.log(ir[k + 1] / ir[0]) for _, _, _, ir, _ in rows) / len(rows))
         cells += f" {'':>7} {gi:5.2f}"
 print(f"{'geomean':<12} {'':>9} {'':>7}{' ' * 8 if with_ir else ''}{cells}")
 PY
