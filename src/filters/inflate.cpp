@@ -1,6 +1,7 @@
 #include "filters/inflate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -108,6 +109,23 @@ static_assert(kMaxCodeBits + kMaxLengthExtra + kMaxCodeBits + kMaxDistExtra <= k
 static_assert(3 * kMaxCodeBits <= kRoundBits);
 static_assert(kRoundBits <= kRefillBits);
 
+// The low n bits (n below 16) of v, for extra bits: a table look-up costs
+// fewer instructions than building the mask.
+inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
+    std::array<std::uint32_t, 16> t{};
+    for (unsigned n = 0; n < 16; ++n) t[n] = (1u << n) - 1;
+    return t;
+}();
+
+inline std::uint32_t take_extra(bit_reader& r, unsigned n) {
+    const std::uint32_t v = static_cast<std::uint32_t>(r.buf) & kLowMask[n & 0xF];
+    drop_bits(r, n);
+    return v;
+}
+
+inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
+inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 0; }
+
 // Decodes one Huffman-coded block. The refill at the top of the loop leaves
 // at least kRoundBits bits.
 //
@@ -149,59 +167,58 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
                 break;
             }
         }
-        if (entry_kind_of(e) == kind_link)
-            e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
-        const std::uint32_t kind = entry_kind_of(e);
-        if (kind == kind_value) {
-            drop_bits(r, entry_bits(e));
-            if (op >= cap) {
-                result = block_end::output_full;
-                break;
-            }
-            out[op++] = static_cast<std::uint8_t>(entry_value(e));
-            continue;
-        }
-        if (kind == kind_length) {
-            const unsigned code_bits = entry_bits(e);
-            const unsigned extra = entry_extra(e);
-            const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
-            drop_bits(r, code_bits + extra);
-            std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
-            if (!is_value(d)) {
-                if (entry_kind_of(d) == kind_link)
-                    d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
-                if (entry_kind_of(d) != kind_value) {
-                    drop_bits(r, kMaxCodeBits);
-                    result = block_end::fault;
+        // Lengths first: they are what a literal round mostly stops at.
+        if (!is_length(e)) {
+            if (entry_kind_of(e) == kind_link)
+                e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
+            const std::uint32_t kind = entry_kind_of(e);
+            if (kind == kind_value) {
+                drop_bits(r, entry_bits(e));
+                if (op >= cap) {
+                    result = block_end::output_full;
                     break;
                 }
+                out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                continue;
             }
-            const unsigned dcode_bits = entry_bits(d);
-            const unsigned dextra = entry_extra(d);
-            const std::uint32_t distance = entry_value(d) + low_bits(r.buf >> dcode_bits, dextra);
-            drop_bits(r, dcode_bits + dextra);
-            if (distance > op) {
+            if (kind == kind_end) {
+                drop_bits(r, entry_bits(e));
+                result = block_end::ok;
+                break;
+            }
+            if (kind != kind_length) {
+                // No code within 15 bits (the walk reads all of them before
+                // giving up), or a symbol above 285.
+                drop_bits(r, kind == kind_none ? kMaxCodeBits : entry_bits(e));
                 result = block_end::fault;
                 break;
             }
-            if (cap - op < len) {
-                result = block_end::output_full;
+        }
+        std::uint32_t len = entry_value(e);
+        drop_bits(r, entry_bits(e));
+        if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+        if (!is_value(d)) {
+            if (entry_kind_of(d) == kind_link)
+                d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+            if (entry_kind_of(d) != kind_value) {
+                drop_bits(r, kMaxCodeBits);
+                result = block_end::fault;
                 break;
             }
-            copy_match(out, op, cap, len, distance);
-            op += len;
-            continue;
         }
-        if (kind == kind_end) {
-            drop_bits(r, entry_bits(e));
-            result = block_end::ok;
+        drop_bits(r, entry_bits(d));
+        const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        if (distance > op) {
+            result = block_end::fault;
             break;
         }
-        // No code within 15 bits (the walk reads all of them before giving
-        // up), or a symbol above 285.
-        drop_bits(r, kind == kind_none ? kMaxCodeBits : entry_bits(e));
-        result = block_end::fault;
-        break;
+        if (cap - op < len) {
+            result = block_end::output_full;
+            break;
+        }
+        copy_match(out, op, cap, len, distance);
+        op += len;
     }
     s.in = r;
     s.produced = op;
