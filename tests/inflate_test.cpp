@@ -823,5 +823,66 @@ TEST(InflateVsReference, LongestCodesAroundLiterals) {
         expect_same_as_reference(in, cap, "cap " + std::to_string(cap));
 }
 
+// The last bytes of the input are fetched one by one, with nothing beyond
+// the bits counted: there every code must be read with the bits it needs
+// already fetched. Random tails of short and long literals and matches of
+// the longest codes and extra bits, ending a few bits after the end of the
+// block, put every bit count in front of every kind of code there.
+TEST(InflateVsReference, LongestCodesInTheLastBytes) {
+    // The code of LongestCodesAroundLiterals: literals of 1 to 8 bits
+    // ('a' to 'h'), 10 ('x' to 'z'), 11 to 14 ('j' to 'm'); end of block and
+    // symbol 284 (5 extra bits) 15; distance symbols 0 to 13 of 1 to 14 bits,
+    // 28 and 29 (13 extra bits) 15.
+    std::vector<int> lit(286);
+    for (int k = 0; k < 8; ++k) lit['a' + k] = 1 + k;
+    lit['x'] = lit['y'] = lit['z'] = 10;
+    for (int k = 0; k < 4; ++k) lit['j' + k] = 11 + k;
+    lit[256] = lit[284] = 15;
+    std::vector<int> dist(30);
+    for (int k = 0; k <= 13; ++k) dist[k] = 1 + k;
+    dist[28] = dist[29] = 15;
+    const auto lit_codes = canonical(lit);
+    const auto dist_codes = canonical(dist);
+    const std::string literals = "abcdefghjklmxyz";
+
+    std::mt19937 rng(7);
+    int cuts = 0;
+    for (int t = 0; t < 400; ++t) {
+        deflate_writer w;
+        w.block(true, 2);
+        dynamic_header(w, 286, 30, full_code_len_lengths(), plain_lengths(lit, dist));
+        const auto put_lit = [&](int sym) { w.code(lit_codes[sym], lit[sym]); };
+        // A window of 120 * 257 + 1 bytes for the farthest distances.
+        put_lit('a');
+        for (int k = 0; k < 120; ++k) {
+            put_lit(284);
+            w.bits(30, 5);
+            w.code(dist_codes[0], dist[0]);
+        }
+        for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n) {
+            if (rng() % 3 == 0) {
+                put_lit(284);
+                w.bits(rng() % 32, 5);
+                w.code(dist_codes[29], dist[29]);
+                w.bits(rng() % 6000, 13);
+            } else if (rng() % 2) {
+                put_lit(static_cast<unsigned char>(literals[rng() % literals.size()]));
+            } else {  // 10-bit literals back to back
+                for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) put_lit('x' + static_cast<int>(rng() % 3));
+            }
+        }
+        put_lit(256);
+        const bytes_t in = w.bits(0, static_cast<int>(rng() % 8)).done();
+        const std::size_t cap = 120 * 257 + 1 + 12 * 258;
+        ASSERT_EQ(expect_same_as_reference(in, cap, "tail " + std::to_string(t)), inflate_status::done);
+        ASSERT_EQ(zlib_inflate(in, cap).kind, zlib_view::complete);
+        for (std::size_t at = in.size() > 12 ? in.size() - 12 : 2; at < in.size(); ++at, ++cuts)
+            expect_same_as_reference(bytes_t(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at)), cap,
+                                     "tail " + std::to_string(t) + " cut at " + std::to_string(at));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(cuts, 4000);
+}
+
 }  // namespace
 }  // namespace lectern

@@ -99,15 +99,16 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
 // A literal or distance entry: its kind bits are all zero.
 inline bool is_value(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
 
-// The bits one round of the decode loop may take after the refill at its
-// top: the longest literal/length code with its extra bits and the longest
-// distance code with its extra bits, or three literal codes.
-inline constexpr unsigned kRoundBits = 48;
+// The bits each step of the decode loop may take after the check before it:
+// three root literal codes, or a literal/length code with its extra bits,
+// then a distance code with its extra bits. A refill leaves enough for any
+// of them, and a match of average codes leaves enough for the next.
 inline constexpr unsigned kMaxLengthExtra = *std::max_element(std::begin(kLengthExtra), std::end(kLengthExtra));
 inline constexpr unsigned kMaxDistExtra = *std::max_element(std::begin(kDistExtra), std::end(kDistExtra));
-static_assert(kMaxCodeBits + kMaxLengthExtra + kMaxCodeBits + kMaxDistExtra <= kRoundBits);
-static_assert(3 * kMaxCodeBits <= kRoundBits);
-static_assert(kRoundBits <= kRefillBits);
+inline constexpr unsigned kLengthBits = kMaxCodeBits + kMaxLengthExtra;
+inline constexpr unsigned kDistanceBits = kMaxCodeBits + kMaxDistExtra;
+inline constexpr unsigned kRoundBits = std::max(3u * kLitRootBits, kLengthBits);
+static_assert(std::max(kRoundBits, kDistanceBits) <= kRefillBits);
 
 // The low n bits (n below 16) of v, for extra bits: a table look-up costs
 // fewer instructions than building the mask.
@@ -126,8 +127,8 @@ inline std::uint32_t take_extra(bit_reader& r, unsigned n) {
 inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
 inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 0; }
 
-// Decodes one Huffman-coded block. The refill at the top of the loop leaves
-// at least kRoundBits bits.
+// Decodes one Huffman-coded block. A round starts with at least kRoundBits
+// bits, a distance code with at least kDistanceBits.
 //
 // The second and third literal of a round are decoded without the refill a
 // one-symbol-per-round loop would try first. That refill can only fail once
@@ -162,7 +163,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             }
             // Any other code starts a round of its own: refill as the round
             // would. The bits e came from stay where they are.
-            if (r.cnt < kRoundBits && !refill(r)) {
+            if (r.cnt < kLengthBits && !refill(r)) {
                 result = block_end::input_ended;
                 break;
             }
@@ -197,6 +198,10 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
         std::uint32_t len = entry_value(e);
         drop_bits(r, entry_bits(e));
         if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        if (r.cnt < kDistanceBits && !refill(r)) {
+            result = block_end::input_ended;
+            break;
+        }
         std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
         if (!is_value(d)) {
             if (entry_kind_of(d) == kind_link)
@@ -209,11 +214,22 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
         }
         drop_bits(r, entry_bits(d));
         const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        const std::uint64_t room = cap - op;
+        if (distance <= op && distance >= 16 && room >= len + 16u) {
+            // The usual match: far enough back and short of the cap for
+            // whole chunks, most often one.
+            std::uint8_t* const dst = out + op;
+            const std::uint8_t* const src = dst - distance;
+            std::memcpy(dst, src, 16);
+            if (len > 16) copy_in_chunks<16>(dst + 16, src + 16, len - 16);
+            op += len;
+            continue;
+        }
         if (distance > op) {
             result = block_end::fault;
             break;
         }
-        if (cap - op < len) {
+        if (room < len) {
             result = block_end::output_full;
             break;
         }
