@@ -138,8 +138,8 @@ inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 
 block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::uint32_t* dist) {
     bit_reader r = s.in;
     std::uint8_t* const out = s.out;
-    const std::uint64_t cap = s.cap;
-    std::uint64_t op = s.produced;
+    std::uint8_t* const end = out + s.cap;
+    std::uint8_t* o = out + s.produced;  // the next byte to write
     block_end result;
     for (;;) {
         if (r.cnt < kRoundBits && !refill(r)) {
@@ -147,17 +147,17 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             break;
         }
         std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
-        if (is_value(e) && cap - op >= 3) {
+        if (is_value(e) && end - o >= 3) {
             drop_bits(r, entry_bits(e));
-            out[op++] = static_cast<std::uint8_t>(entry_value(e));
+            *o++ = static_cast<std::uint8_t>(entry_value(e));
             e = lit[low_bits(r.buf, kLitRootBits)];
             if (is_value(e)) {
                 drop_bits(r, entry_bits(e));
-                out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                *o++ = static_cast<std::uint8_t>(entry_value(e));
                 e = lit[low_bits(r.buf, kLitRootBits)];
                 if (is_value(e)) {
                     drop_bits(r, entry_bits(e));
-                    out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                    *o++ = static_cast<std::uint8_t>(entry_value(e));
                     continue;
                 }
             }
@@ -175,11 +175,11 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             const std::uint32_t kind = entry_kind_of(e);
             if (kind == kind_value) {
                 drop_bits(r, entry_bits(e));
-                if (op >= cap) {
+                if (o >= end) {
                     result = block_end::output_full;
                     break;
                 }
-                out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                *o++ = static_cast<std::uint8_t>(entry_value(e));
                 continue;
             }
             if (kind == kind_end) {
@@ -214,15 +214,15 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
         }
         drop_bits(r, entry_bits(d));
         const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
-        const std::uint64_t room = cap - op;
+        const auto op = static_cast<std::uint64_t>(o - out);
+        const auto room = static_cast<std::uint64_t>(end - o);
         if (distance <= op && distance >= 16 && room >= len + 16u) {
             // The usual match: far enough back and short of the cap for
             // whole chunks, most often one.
-            std::uint8_t* const dst = out + op;
-            const std::uint8_t* const src = dst - distance;
-            std::memcpy(dst, src, 16);
-            if (len > 16) copy_in_chunks<16>(dst + 16, src + 16, len - 16);
-            op += len;
+            const std::uint8_t* const src = o - distance;
+            std::memcpy(o, src, 16);
+            if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
+            o += len;
             continue;
         }
         if (distance > op) {
@@ -233,11 +233,11 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             result = block_end::output_full;
             break;
         }
-        copy_match(out, op, cap, len, distance);
-        op += len;
+        copy_match(out, op, s.cap, len, distance);
+        o += len;
     }
     s.in = r;
-    s.produced = op;
+    s.produced = static_cast<std::uint64_t>(o - out);
     return result;
 }
 
