@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -882,6 +883,40 @@ TEST(InflateVsReference, LongestCodesInTheLastBytes) {
         if (HasFailure()) return;
     }
     EXPECT_GT(cuts, 4000);
+}
+
+// Every output cap up to the whole output, on data with matches of every
+// length and distance, literal runs and long runs of one byte: the decode
+// ends as the reference does, and no byte at or past the cap is written
+// (the fast paths copy in whole chunks and must keep that to the room they
+// checked).
+TEST(InflateVsReference, EveryCapKeepsToItsRoom) {
+    std::mt19937 rng(31);
+    std::string raw = sample(1, 1500, rng);
+    raw += sample(2, 700, rng);
+    raw += sample(3, 800, rng);
+    raw += raw.substr(100, 600);
+    for (const zlib_params& p : {zlib_params{6, Z_DEFAULT_STRATEGY}, zlib_params{9, Z_FIXED}, zlib_params{1, Z_RLE},
+                                 zlib_params{6, Z_HUFFMAN_ONLY}}) {
+        const bytes_t z = zlib_deflate(raw, p);
+        constexpr std::size_t kCanary = 64;
+        for (std::size_t cap = 0; cap <= raw.size(); ++cap) {
+            const std::string row = "strategy " + std::to_string(p.strategy) + " cap " + std::to_string(cap);
+            const decoded want = reference_inflate(z, cap).run();
+            std::vector<std::uint8_t> out(cap + kCanary, 0xA5);
+            std::int64_t produced = -7;
+            const inflate_status st = inflate_decode(z.data(), static_cast<std::int64_t>(z.size()), out.data(),
+                                                     static_cast<std::int64_t>(cap), &produced);
+            ASSERT_EQ(status_name(st), std::string(status_name(want.status))) << row;
+            ASSERT_EQ(produced, want.produced) << row;
+            ASSERT_TRUE(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(want.out.size())) ==
+                        want.out)
+                << row;
+            ASSERT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(cap), out.end(),
+                                    [](std::uint8_t b) { return b == 0xA5; }))
+                << row;
+        }
+    }
 }
 
 }  // namespace
