@@ -130,11 +130,13 @@ inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 
 // Decodes one Huffman-coded block. A round starts with at least kRoundBits
 // bits, a distance code with at least kDistanceBits.
 //
-// The second and third literal of a round are decoded without the refill a
-// one-symbol-per-round loop would try first. That refill can only fail once
-// the reader has consumed phantom bits, and consumed bits never go back, so
-// such a decode still ends in input_ended (see inflate_bits.h); the symbols
-// and bytes before that point are the same.
+// Refills come only where the bits left may fall short of the next step,
+// not before every symbol: the second and third literal of a round, and the
+// next round after a match of short codes, go without one. A refill can
+// only fail once the reader has consumed phantom bits, and consumed bits
+// never go back, so a decode that refills at other points still ends in
+// input_ended (see inflate_bits.h); the symbols and bytes before that point
+// are the same.
 block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::uint32_t* dist) {
     bit_reader r = s.in;
     std::uint8_t* const out = s.out;
