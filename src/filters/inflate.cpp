@@ -32,13 +32,6 @@ inline std::uint32_t low_bits(std::uint64_t v, unsigned n) {
     return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << n) - 1));
 }
 
-// The table entry for the bits at the front of r.buf (r.cnt >= 15).
-inline std::uint32_t lookup(const bit_reader& r, const std::uint32_t* table, unsigned root_bits) {
-    std::uint32_t e = table[low_bits(r.buf, root_bits)];
-    if (entry_kind_of(e) == kind_link)
-        e = table[entry_value(e) + low_bits(r.buf >> root_bits, entry_extra(e))];
-    return e;
-}
 
 // The stored block's bytes after the header bits: aligned to the next byte.
 block_end copy_stored_block(inflate_state& s) {
@@ -256,7 +249,10 @@ inline bool read_bits(bit_reader& r, unsigned n, std::uint32_t* v) {
 inline bool read_code_len_symbol(bit_reader& r, const std::uint32_t* table, std::uint32_t* sym,
                                  bool* fault) {
     if (r.cnt < kMaxCodeBits && !refill(r)) return false;
-    const std::uint32_t e = lookup(r, table, kCodeLenRootBits);
+    // Code-length codes take at most 7 bits (their lengths are sent in 3),
+    // all within the root bits: the table has no links.
+    static_assert(kCodeLenRootBits == 7);
+    const std::uint32_t e = table[low_bits(r.buf, kCodeLenRootBits)];
     if (entry_kind_of(e) != kind_value) {
         drop_bits(r, kMaxCodeBits);
         *fault = true;
@@ -331,7 +327,11 @@ block_end read_dynamic_codes(bit_reader& r, std::uint32_t* lit, std::uint32_t* d
 block_end read_dynamic_block(inflate_state& s) {
     std::uint32_t lit[kLitTableSize];
     std::uint32_t dist[kDistTableSize];
-    const block_end header = read_dynamic_codes(s.in, lit, dist);
+    // A copy of the reader the header loop can keep in registers: the
+    // lengths it stores could otherwise be taken to change s.in.
+    bit_reader r = s.in;
+    const block_end header = read_dynamic_codes(r, lit, dist);
+    s.in = r;
     if (header != block_end::ok) return header;
     return decode_codes(s, lit, dist);
 }
