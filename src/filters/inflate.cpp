@@ -32,7 +32,6 @@ inline std::uint32_t low_bits(std::uint64_t v, unsigned n) {
     return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << n) - 1));
 }
 
-
 // The stored block's bytes after the header bits: aligned to the next byte.
 block_end copy_stored_block(inflate_state& s) {
     bit_reader& r = s.in;
@@ -103,8 +102,8 @@ inline constexpr unsigned kDistanceBits = kMaxCodeBits + kMaxDistExtra;
 inline constexpr unsigned kRoundBits = std::max(3u * kLitRootBits, kLengthBits);
 static_assert(std::max(kRoundBits, kDistanceBits) <= kRefillBits);
 
-// The low n bits (n below 16) of v, for extra bits: a table look-up costs
-// fewer instructions than building the mask.
+// Masks of the low n bits (n below 16) for extra bits: a table look-up
+// costs fewer instructions than building the mask.
 inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
     std::array<std::uint32_t, 16> t{};
     for (unsigned n = 0; n < 16; ++n) t[n] = (1u << n) - 1;
