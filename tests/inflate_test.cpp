@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -821,6 +822,101 @@ TEST(InflateVsReference, LongestCodesAroundLiterals) {
                                  "cut at " + std::to_string(at));
     for (std::size_t cap = 0; cap < want.size(); cap += 1 + cap / 3)
         expect_same_as_reference(in, cap, "cap " + std::to_string(cap));
+}
+
+// The last bytes of the input are fetched one by one, with nothing beyond
+// the bits counted: there every code must be read with the bits it needs
+// already fetched. Random tails of short and long literals and matches of
+// the longest codes and extra bits, ending a few bits after the end of the
+// block, put every bit count in front of every kind of code there.
+TEST(InflateVsReference, LongestCodesInTheLastBytes) {
+    // The code of LongestCodesAroundLiterals: literals of 1 to 8 bits
+    // ('a' to 'h'), 10 ('x' to 'z'), 11 to 14 ('j' to 'm'); end of block and
+    // symbol 284 (5 extra bits) 15; distance symbols 0 to 13 of 1 to 14 bits,
+    // 28 and 29 (13 extra bits) 15.
+    std::vector<int> lit(286);
+    for (int k = 0; k < 8; ++k) lit['a' + k] = 1 + k;
+    lit['x'] = lit['y'] = lit['z'] = 10;
+    for (int k = 0; k < 4; ++k) lit['j' + k] = 11 + k;
+    lit[256] = lit[284] = 15;
+    std::vector<int> dist(30);
+    for (int k = 0; k <= 13; ++k) dist[k] = 1 + k;
+    dist[28] = dist[29] = 15;
+    const auto lit_codes = canonical(lit);
+    const auto dist_codes = canonical(dist);
+    const std::string literals = "abcdefghjklmxyz";
+
+    std::mt19937 rng(7);
+    int cuts = 0;
+    for (int t = 0; t < 400; ++t) {
+        deflate_writer w;
+        w.block(true, 2);
+        dynamic_header(w, 286, 30, full_code_len_lengths(), plain_lengths(lit, dist));
+        const auto put_lit = [&](int sym) { w.code(lit_codes[sym], lit[sym]); };
+        // A window of 120 * 257 + 1 bytes for the farthest distances.
+        put_lit('a');
+        for (int k = 0; k < 120; ++k) {
+            put_lit(284);
+            w.bits(30, 5);
+            w.code(dist_codes[0], dist[0]);
+        }
+        for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n) {
+            if (rng() % 3 == 0) {
+                put_lit(284);
+                w.bits(rng() % 32, 5);
+                w.code(dist_codes[29], dist[29]);
+                w.bits(rng() % 6000, 13);
+            } else if (rng() % 2) {
+                put_lit(static_cast<unsigned char>(literals[rng() % literals.size()]));
+            } else {  // 10-bit literals back to back
+                for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) put_lit('x' + static_cast<int>(rng() % 3));
+            }
+        }
+        put_lit(256);
+        const bytes_t in = w.bits(0, static_cast<int>(rng() % 8)).done();
+        const std::size_t cap = 120 * 257 + 1 + 12 * 258;
+        ASSERT_EQ(expect_same_as_reference(in, cap, "tail " + std::to_string(t)), inflate_status::done);
+        ASSERT_EQ(zlib_inflate(in, cap).kind, zlib_view::complete);
+        for (std::size_t at = in.size() > 12 ? in.size() - 12 : 2; at < in.size(); ++at, ++cuts)
+            expect_same_as_reference(bytes_t(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at)), cap,
+                                     "tail " + std::to_string(t) + " cut at " + std::to_string(at));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(cuts, 4000);
+}
+
+// Every output cap up to the whole output, on data with matches of every
+// length and distance, literal runs and long runs of one byte: the decode
+// ends as the reference does, and no byte at or past the cap is written
+// (the fast paths copy in whole chunks and must keep that to the room they
+// checked).
+TEST(InflateVsReference, EveryCapKeepsToItsRoom) {
+    std::mt19937 rng(31);
+    std::string raw = sample(1, 1500, rng);
+    raw += sample(2, 700, rng);
+    raw += sample(3, 800, rng);
+    raw += raw.substr(100, 600);
+    for (const zlib_params& p : {zlib_params{6, Z_DEFAULT_STRATEGY}, zlib_params{9, Z_FIXED}, zlib_params{1, Z_RLE},
+                                 zlib_params{6, Z_HUFFMAN_ONLY}}) {
+        const bytes_t z = zlib_deflate(raw, p);
+        constexpr std::size_t kCanary = 64;
+        for (std::size_t cap = 0; cap <= raw.size(); ++cap) {
+            const std::string row = "strategy " + std::to_string(p.strategy) + " cap " + std::to_string(cap);
+            const decoded want = reference_inflate(z, cap).run();
+            std::vector<std::uint8_t> out(cap + kCanary, 0xA5);
+            std::int64_t produced = -7;
+            const inflate_status st = inflate_decode(z.data(), static_cast<std::int64_t>(z.size()), out.data(),
+                                                     static_cast<std::int64_t>(cap), &produced);
+            ASSERT_EQ(status_name(st), std::string(status_name(want.status))) << row;
+            ASSERT_EQ(produced, want.produced) << row;
+            ASSERT_TRUE(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(want.out.size())) ==
+                        want.out)
+                << row;
+            ASSERT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(cap), out.end(),
+                                    [](std::uint8_t b) { return b == 0xA5; }))
+                << row;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "filters/inflate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -29,14 +30,6 @@ struct inflate_state {
 
 inline std::uint32_t low_bits(std::uint64_t v, unsigned n) {
     return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << n) - 1));
-}
-
-// The table entry for the bits at the front of r.buf (r.cnt >= 15).
-inline std::uint32_t lookup(const bit_reader& r, const std::uint32_t* table, unsigned root_bits) {
-    std::uint32_t e = table[low_bits(r.buf, root_bits)];
-    if (entry_kind_of(e) == kind_link)
-        e = table[entry_value(e) + low_bits(r.buf >> root_bits, entry_extra(e))];
-    return e;
 }
 
 // The stored block's bytes after the header bits: aligned to the next byte.
@@ -98,29 +91,49 @@ inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, s
 // A literal or distance entry: its kind bits are all zero.
 inline bool is_value(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == 0; }
 
-// The bits one round of the decode loop may take after the refill at its
-// top: the longest literal/length code with its extra bits and the longest
-// distance code with its extra bits, or three literal codes.
-inline constexpr unsigned kRoundBits = 48;
+// The bits each step of the decode loop may take after the check before it:
+// three root literal codes, or a literal/length code with its extra bits,
+// then a distance code with its extra bits. A refill leaves enough for any
+// of them, and a match of average codes leaves enough for the next.
 inline constexpr unsigned kMaxLengthExtra = *std::max_element(std::begin(kLengthExtra), std::end(kLengthExtra));
 inline constexpr unsigned kMaxDistExtra = *std::max_element(std::begin(kDistExtra), std::end(kDistExtra));
-static_assert(kMaxCodeBits + kMaxLengthExtra + kMaxCodeBits + kMaxDistExtra <= kRoundBits);
-static_assert(3 * kMaxCodeBits <= kRoundBits);
-static_assert(kRoundBits <= kRefillBits);
+inline constexpr unsigned kLengthBits = kMaxCodeBits + kMaxLengthExtra;
+inline constexpr unsigned kDistanceBits = kMaxCodeBits + kMaxDistExtra;
+inline constexpr unsigned kRoundBits = std::max(3u * kLitRootBits, kLengthBits);
+static_assert(std::max(kRoundBits, kDistanceBits) <= kRefillBits);
 
-// Decodes one Huffman-coded block. The refill at the top of the loop leaves
-// at least kRoundBits bits.
+// Masks of the low n bits (n below 16) for extra bits: a table look-up
+// costs fewer instructions than building the mask.
+inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
+    std::array<std::uint32_t, 16> t{};
+    for (unsigned n = 0; n < 16; ++n) t[n] = (1u << n) - 1;
+    return t;
+}();
+
+inline std::uint32_t take_extra(bit_reader& r, unsigned n) {
+    const std::uint32_t v = static_cast<std::uint32_t>(r.buf) & kLowMask[n & 0xF];
+    drop_bits(r, n);
+    return v;
+}
+
+inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
+inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 0; }
+
+// Decodes one Huffman-coded block. A round starts with at least kRoundBits
+// bits, a distance code with at least kDistanceBits.
 //
-// The second and third literal of a round are decoded without the refill a
-// one-symbol-per-round loop would try first. That refill can only fail once
-// the reader has consumed phantom bits, and consumed bits never go back, so
-// such a decode still ends in input_ended (see inflate_bits.h); the symbols
-// and bytes before that point are the same.
+// Refills come only where the bits left may fall short of the next step,
+// not before every symbol: the second and third literal of a round, and the
+// next round after a match of short codes, go without one. A refill can
+// only fail once the reader has consumed phantom bits, and consumed bits
+// never go back, so a decode that refills at other points still ends in
+// input_ended (see inflate_bits.h); the symbols and bytes before that point
+// are the same.
 block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::uint32_t* dist) {
     bit_reader r = s.in;
     std::uint8_t* const out = s.out;
-    const std::uint64_t cap = s.cap;
-    std::uint64_t op = s.produced;
+    std::uint8_t* const end = out + s.cap;
+    std::uint8_t* o = out + s.produced;  // the next byte to write
     block_end result;
     for (;;) {
         if (r.cnt < kRoundBits && !refill(r)) {
@@ -128,83 +141,97 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             break;
         }
         std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
-        if (is_value(e) && cap - op >= 3) {
+        if (is_value(e) && end - o >= 3) {
             drop_bits(r, entry_bits(e));
-            out[op++] = static_cast<std::uint8_t>(entry_value(e));
+            *o++ = static_cast<std::uint8_t>(entry_value(e));
             e = lit[low_bits(r.buf, kLitRootBits)];
             if (is_value(e)) {
                 drop_bits(r, entry_bits(e));
-                out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                *o++ = static_cast<std::uint8_t>(entry_value(e));
                 e = lit[low_bits(r.buf, kLitRootBits)];
                 if (is_value(e)) {
                     drop_bits(r, entry_bits(e));
-                    out[op++] = static_cast<std::uint8_t>(entry_value(e));
+                    *o++ = static_cast<std::uint8_t>(entry_value(e));
                     continue;
                 }
             }
             // Any other code starts a round of its own: refill as the round
             // would. The bits e came from stay where they are.
-            if (r.cnt < kRoundBits && !refill(r)) {
+            if (r.cnt < kLengthBits && !refill(r)) {
                 result = block_end::input_ended;
                 break;
             }
         }
-        if (entry_kind_of(e) == kind_link)
-            e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
-        const std::uint32_t kind = entry_kind_of(e);
-        if (kind == kind_value) {
-            drop_bits(r, entry_bits(e));
-            if (op >= cap) {
-                result = block_end::output_full;
-                break;
-            }
-            out[op++] = static_cast<std::uint8_t>(entry_value(e));
-            continue;
-        }
-        if (kind == kind_length) {
-            const unsigned code_bits = entry_bits(e);
-            const unsigned extra = entry_extra(e);
-            const std::uint32_t len = entry_value(e) + low_bits(r.buf >> code_bits, extra);
-            drop_bits(r, code_bits + extra);
-            std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
-            if (!is_value(d)) {
-                if (entry_kind_of(d) == kind_link)
-                    d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
-                if (entry_kind_of(d) != kind_value) {
-                    drop_bits(r, kMaxCodeBits);
-                    result = block_end::fault;
+        // Lengths first: they are what a literal round mostly stops at.
+        if (!is_length(e)) {
+            if (entry_kind_of(e) == kind_link)
+                e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
+            const std::uint32_t kind = entry_kind_of(e);
+            if (kind == kind_value) {
+                drop_bits(r, entry_bits(e));
+                if (o >= end) {
+                    result = block_end::output_full;
                     break;
                 }
+                *o++ = static_cast<std::uint8_t>(entry_value(e));
+                continue;
             }
-            const unsigned dcode_bits = entry_bits(d);
-            const unsigned dextra = entry_extra(d);
-            const std::uint32_t distance = entry_value(d) + low_bits(r.buf >> dcode_bits, dextra);
-            drop_bits(r, dcode_bits + dextra);
-            if (distance > op) {
+            if (kind == kind_end) {
+                drop_bits(r, entry_bits(e));
+                result = block_end::ok;
+                break;
+            }
+            if (kind != kind_length) {
+                // No code within 15 bits (the walk reads all of them before
+                // giving up), or a symbol above 285.
+                drop_bits(r, kind == kind_none ? kMaxCodeBits : entry_bits(e));
                 result = block_end::fault;
                 break;
             }
-            if (cap - op < len) {
-                result = block_end::output_full;
-                break;
-            }
-            copy_match(out, op, cap, len, distance);
-            op += len;
-            continue;
         }
-        if (kind == kind_end) {
-            drop_bits(r, entry_bits(e));
-            result = block_end::ok;
+        std::uint32_t len = entry_value(e);
+        drop_bits(r, entry_bits(e));
+        if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        if (r.cnt < kDistanceBits && !refill(r)) {
+            result = block_end::input_ended;
             break;
         }
-        // No code within 15 bits (the walk reads all of them before giving
-        // up), or a symbol above 285.
-        drop_bits(r, kind == kind_none ? kMaxCodeBits : entry_bits(e));
-        result = block_end::fault;
-        break;
+        std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+        if (!is_value(d)) {
+            if (entry_kind_of(d) == kind_link)
+                d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+            if (entry_kind_of(d) != kind_value) {
+                drop_bits(r, kMaxCodeBits);
+                result = block_end::fault;
+                break;
+            }
+        }
+        drop_bits(r, entry_bits(d));
+        const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        const auto op = static_cast<std::uint64_t>(o - out);
+        const auto room = static_cast<std::uint64_t>(end - o);
+        if (distance <= op && distance >= 16 && room >= len + 16u) {
+            // The usual match: far enough back and short of the cap for
+            // whole chunks, most often one.
+            const std::uint8_t* const src = o - distance;
+            std::memcpy(o, src, 16);
+            if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
+            o += len;
+            continue;
+        }
+        if (distance > op) {
+            result = block_end::fault;
+            break;
+        }
+        if (room < len) {
+            result = block_end::output_full;
+            break;
+        }
+        copy_match(out, op, s.cap, len, distance);
+        o += len;
     }
     s.in = r;
-    s.produced = op;
+    s.produced = static_cast<std::uint64_t>(o - out);
     return result;
 }
 
@@ -221,7 +248,10 @@ inline bool read_bits(bit_reader& r, unsigned n, std::uint32_t* v) {
 inline bool read_code_len_symbol(bit_reader& r, const std::uint32_t* table, std::uint32_t* sym,
                                  bool* fault) {
     if (r.cnt < kMaxCodeBits && !refill(r)) return false;
-    const std::uint32_t e = lookup(r, table, kCodeLenRootBits);
+    // Code-length codes take at most 7 bits (their lengths are sent in 3),
+    // all within the root bits: the table has no links.
+    static_assert(kCodeLenRootBits == 7);
+    const std::uint32_t e = table[low_bits(r.buf, kCodeLenRootBits)];
     if (entry_kind_of(e) != kind_value) {
         drop_bits(r, kMaxCodeBits);
         *fault = true;
@@ -296,7 +326,11 @@ block_end read_dynamic_codes(bit_reader& r, std::uint32_t* lit, std::uint32_t* d
 block_end read_dynamic_block(inflate_state& s) {
     std::uint32_t lit[kLitTableSize];
     std::uint32_t dist[kDistTableSize];
-    const block_end header = read_dynamic_codes(s.in, lit, dist);
+    // A copy of the reader the header loop can keep in registers: the
+    // lengths it stores could otherwise be taken to change s.in.
+    bit_reader r = s.in;
+    const block_end header = read_dynamic_codes(r, lit, dist);
+    s.in = r;
     if (header != block_end::ok) return header;
     return decode_codes(s, lit, dist);
 }
