@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -64,6 +65,15 @@ inline constexpr auto kFractionScale = [] {
     return t;
 }();
 
+// Each fraction digit times the scale of its place, as the digit-by-digit
+// sum rounds it: kFractionTerm[place][digit].
+inline constexpr auto kFractionTerm = [] {
+    std::array<std::array<double, 16>, kFractionScale.size()> t{};
+    for (std::size_t place = 0; place < t.size(); ++place)
+        for (int digit = 0; digit < 10; ++digit) t[place][digit] = static_cast<double>(digit) * kFractionScale[place];
+    return t;
+}();
+
 // The fraction digits at s when fewer than eight of them start its eight
 // bytes: adds each digit times its scale to *v, in order, as the loop of
 // parse_double_at does, and sets *n to their count. False, with *v
@@ -83,13 +93,13 @@ inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
     // (it is never -0 or NaN here).
     const std::uint64_t d = x & ((std::uint64_t{1} << (8 * digits)) - 1);
     double sum = *v;
-    sum += static_cast<double>(d & 0xF) * kFractionScale[0];
-    sum += static_cast<double>((d >> 8) & 0xF) * kFractionScale[1];
-    sum += static_cast<double>((d >> 16) & 0xF) * kFractionScale[2];
-    sum += static_cast<double>((d >> 24) & 0xF) * kFractionScale[3];
-    sum += static_cast<double>((d >> 32) & 0xF) * kFractionScale[4];
-    sum += static_cast<double>((d >> 40) & 0xF) * kFractionScale[5];
-    sum += static_cast<double>((d >> 48) & 0xF) * kFractionScale[6];
+    sum += kFractionTerm[0][d & 0xF];
+    sum += kFractionTerm[1][(d >> 8) & 0xF];
+    sum += kFractionTerm[2][(d >> 16) & 0xF];
+    sum += kFractionTerm[3][(d >> 24) & 0xF];
+    sum += kFractionTerm[4][(d >> 32) & 0xF];
+    sum += kFractionTerm[5][(d >> 40) & 0xF];
+    sum += kFractionTerm[6][(d >> 48) & 0xF];
     *v = sum;
     *n = digits;
     return true;
