@@ -469,34 +469,46 @@ std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t*
 }
 
 // The letters at i: an operator, or a run too long to be one. Returns where
-// reading goes on, or -1 when an inline image runs to the end of the data.
+// reading goes on (len when an inline image runs to the end of the data).
 std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                         std::int64_t i) {
     std::int64_t j = i + 1;
-    while (j < len && j - i < kMaxTokenLetters && kByteClass[p[j]] == byte_class::letter) ++j;
-    // A 16th letter: the first fifteen are no operator; the 16th starts anew.
-    if (j < len && kByteClass[p[j]] == byte_class::letter) return j;
-    const int n = static_cast<int>(j - i);
-    const char* tok = reinterpret_cast<const char*>(p + i);
-    if (n == 1 && tok[0] == 'T' && j < len && p[j] == '*') {
-        op_next_line(ctx, run);
-        return j + 1;
+    // Operators are mostly one or two letters: their end at once.
+    if (j < len && kByteClass[p[j]] == byte_class::letter) {
+        ++j;
+        if (j < len && kByteClass[p[j]] == byte_class::letter) {
+            while (j < len && j - i < kMaxTokenLetters && kByteClass[p[j]] == byte_class::letter) ++j;
+            // A 16th letter: the first fifteen are no operator; the 16th
+            // starts anew. Three letters or more name no operator that acts.
+            return j;
+        }
     }
-    if (n == 2 && tok[0] == 'I' && tok[1] == 'D') {
-        run->count = 0;
-        return skip_inline_image(p, len, i + 1);
+    const int code = j - i == 1 ? op_code(static_cast<char>(p[i])) : op_code(static_cast<char>(p[i]), static_cast<char>(p[i + 1]));
+    switch (code) {
+        case op_code('T'):
+            if (j < len && p[j] == '*') {
+                op_next_line(ctx, run);
+                return j + 1;
+            }
+            return j;
+        case op_code('I', 'D'): {
+            run->count = 0;
+            const std::int64_t end = skip_inline_image(p, len, i + 1);
+            return end < 0 ? len : end;
+        }
+        // Pages that place glyphs one by one are mostly "x y Td <..> Tj":
+        // these two go straight to their handlers, which keep the glyph run
+        // open.
+        case op_code('T', 'j'):
+            op_show(ctx, run);
+            return j;
+        case op_code('T', 'd'):
+            return run_glyph_moves(ctx, run, p, len, j);
+        default:
+            if (operator_acts(code)) run_operator(ctx, run, code);
+            return j;
     }
-    // Pages that place glyphs one by one are mostly "x y Td <..> Tj": these
-    // two go straight to their handlers, which keep the glyph run open.
-    if (n == 2 && tok[0] == 'T' && tok[1] == 'j') {
-        op_show(ctx, run);
-        return j;
-    }
-    if (n == 2 && tok[0] == 'T' && tok[1] == 'd') return run_glyph_moves(ctx, run, p, len, j);
-    run_operator(ctx, run, tok, n);
-    return j;
 }
-
 
 }  // namespace
 
@@ -506,7 +518,7 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     run.scratch = &ctx->scratch;
     run.str = ctx->form_depth == 0 ? &ctx->operand : &run.own_str;
     std::int64_t i = 0;
-    while (i >= 0 && i < len) {
+    while (i < len) {
         // Whitespace runs between every two tokens; stepping over it here
         // keeps the dispatch below to one per token.
         byte_class kind = kByteClass[p[i]];

@@ -9,9 +9,27 @@
 
 namespace lectern {
 
-// Runs the operator tok[0, n) (letters only), one of those the reader does
-// not handle itself (interp_run.h lists those).
-void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
+// The operator named by one or two letters, as one number: a content
+// stream is mostly operators, and most of them are not text operators.
+constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
+// Whether run_operator acts on the operator of this code; every other
+// operator (of any length) is passed over with its operands left on the
+// stack, so the reader need not call it.
+constexpr bool operator_acts(int code) {
+    switch (code) {
+        case op_code('q'): case op_code('Q'): case op_code('B', 'T'): case op_code('E', 'T'):
+        case op_code('T', 'f'): case op_code('T', 'D'): case op_code('T', 'm'): case op_code('T', 'L'):
+        case op_code('T', 'z'): case op_code('D', 'o'):
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Runs the operator of this op_code, one that operator_acts on and the
+// reader does not handle itself (interp_run.h lists those).
+void run_operator(page_ctx* ctx, interp_run* run, int code);
 
 // Moves the start of the line by (tx, ty) in text space and goes there.
 void move_line(page_ctx* ctx, double tx, double ty);
