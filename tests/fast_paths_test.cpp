@@ -92,6 +92,12 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
     for (const std::string& s : cases) {
         expect_same_number(s, 0);
         expect_same_number(s, size(s) / 2);
+        // With room after it, a short number is read in word steps.
+        static const char junk[] = "\0/Td 0 0 Tj)'Tz.5e";
+        for (const std::string& tail : {std::string(kShortNumberRoom, ' '), std::string(junk, sizeof junk - 1)}) {
+            expect_same_number(s + tail, 0);
+            expect_same_number(s + tail, size(s) / 2);
+        }
     }
     expect_same_number("12", -1);
     expect_same_number("12", 2);
