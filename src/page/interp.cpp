@@ -78,12 +78,22 @@ bool two_hex_bytes(const std::uint8_t* s, std::uint8_t* out) {
 // into str.
 std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
     if (p[i] == '(') {
-        const std::int64_t close = plain_literal_end(p, len, i);
-        if (close >= 0) {
+        const std::int64_t k = next_string_special(p, i + 1, len);
+        if (k < len && p[k] == ')') {
             run->operand = p + i + 1;
-            run->operand_len = close - i - 1;
-            return close + 1;
+            run->operand_len = k - i - 1;
+            return k + 1;
         }
+        // An escape or a nested parenthesis at k: the plain bytes before it
+        // are not looked at again.
+        strbuf* out = run->str;
+        buf_clear(out);
+        if (k > i + 1) buf_bytes(out, p + i + 1, static_cast<std::uint64_t>(k - i - 1));
+        std::int64_t end = k;
+        parse_literal_rest(p, len, k, out, &end);
+        run->operand = reinterpret_cast<const std::uint8_t*>(out->data);
+        run->operand_len = static_cast<std::int64_t>(out->len);
+        return further(end, i + 1);
     } else {
         int n = 0;
         const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);

@@ -43,7 +43,11 @@ std::int64_t read_escape(const std::uint8_t* data, std::int64_t len, std::int64_
 
 int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
                           strbuf* out, std::int64_t* end) {
-    std::int64_t i = pos + 1;
+    return parse_literal_rest(data, len, pos + 1, out, end);
+}
+
+int parse_literal_rest(const std::uint8_t* data, std::int64_t len, std::int64_t i, strbuf* out,
+                       std::int64_t* end) {
     std::int64_t depth = 1;
     if (i >= len) {
         *end = i;

@@ -15,6 +15,12 @@ namespace lectern {
 int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
                           strbuf* out, std::int64_t* end);
 
+// parse_literal_string2 from i, inside the string's first parenthesis,
+// the bytes before i already appended to out: for a reader that has
+// looked at them already.
+int parse_literal_rest(const std::uint8_t* data, std::int64_t len, std::int64_t i, strbuf* out,
+                       std::int64_t* end);
+
 // Where the literal string at pos ends: the result and *end that
 // parse_literal_string2 gives, without reading the string's bytes (for
 // strings that are passed over, so that they need no memory).
