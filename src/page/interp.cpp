@@ -536,6 +536,16 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
             if (++i == len) break;
             kind = kByteClass[p[i]];
         }
+        // Numbers and operators are most tokens: tried before the switch,
+        // they take a compare each rather than its table jump.
+        if (kind == byte_class::number) {
+            i = read_number(&run, p, len, i);
+            continue;
+        }
+        if (kind == byte_class::letter) {
+            i = read_token(ctx, &run, p, len, i);
+            continue;
+        }
         switch (kind) {
             case byte_class::skip:
                 break;  // only at the end of the data
@@ -563,8 +573,8 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 i = read_name(&run, p, len, i);
                 break;
             case byte_class::number:
-                i = read_number(&run, p, len, i);
-                break;
+            case byte_class::letter:
+                break;  // read above
             case byte_class::quote:
                 // Quote operators act at once, even glued to a string or token.
                 close_glyphs(ctx, &run);
@@ -572,9 +582,6 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 show_operand(ctx, &run);
                 run.count = 0;
                 ++i;
-                break;
-            case byte_class::letter:
-                i = read_token(ctx, &run, p, len, i);
                 break;
         }
     }
