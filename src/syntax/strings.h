@@ -33,7 +33,7 @@ int skip_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_
 inline std::int64_t next_string_special(const std::uint8_t* data, std::int64_t from, std::int64_t len) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     std::int64_t i = from;
-    for (; len - i >= 8; i += 8) {
+    for (const std::int64_t last = len - 8; i <= last; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, data + i, 8);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
