@@ -73,35 +73,43 @@ bool two_hex_bytes(const std::uint8_t* s, std::uint8_t* out) {
     return true;
 }
 
-// Reads the string operand at i ("(" or "<"); returns where reading goes
-// on. Plain strings stay in the content or go to run->hex, sparing the copy
-// into str.
-std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
-    if (p[i] == '(') {
-        const std::int64_t k = next_string_special(p, i + 1, len);
-        if (k < len && p[k] == ')') {
-            run->operand = p + i + 1;
-            run->operand_len = k - i - 1;
-            return k + 1;
-        }
-        // An escape or a nested parenthesis at k: the plain bytes before it
-        // are not looked at again.
-        strbuf* out = run->str;
-        buf_clear(out);
-        if (k > i + 1) buf_bytes(out, p + i + 1, static_cast<std::uint64_t>(k - i - 1));
-        std::int64_t end = k;
-        parse_literal_rest(p, len, k, out, &end);
-        run->operand = reinterpret_cast<const std::uint8_t*>(out->data);
-        run->operand_len = static_cast<std::int64_t>(out->len);
-        return further(end, i + 1);
-    } else {
-        int n = 0;
-        const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
-        if (close >= 0) {
-            run->operand = run->hex;
-            run->operand_len = n;
-            return close + 1;
-        }
+// The literal string operand at i whose first byte of meaning, k, is no
+// ")" (an escape, a nested parenthesis, or the end of the data): the plain
+// bytes before it are copied and not looked at again. Returns where
+// reading goes on.
+[[gnu::noinline]] std::int64_t read_literal_rest(interp_run* run, const std::uint8_t* p, std::int64_t len,
+                                                 std::int64_t i, std::int64_t k) {
+    strbuf* out = run->str;
+    buf_clear(out);
+    if (k > i + 1) buf_bytes(out, p + i + 1, static_cast<std::uint64_t>(k - i - 1));
+    std::int64_t end = k;
+    parse_literal_rest(p, len, k, out, &end);
+    run->operand = reinterpret_cast<const std::uint8_t*>(out->data);
+    run->operand_len = static_cast<std::int64_t>(out->len);
+    return further(end, i + 1);
+}
+
+// The literal string operand at i; returns where reading goes on. A plain
+// one stays in the content, sparing the copy into str.
+inline std::int64_t read_literal(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    const std::int64_t k = next_string_special(p, i + 1, len);
+    if (k < len && p[k] == ')') {
+        run->operand = p + i + 1;
+        run->operand_len = k - i - 1;
+        return k + 1;
+    }
+    return read_literal_rest(run, p, len, i, k);
+}
+
+// The hex string operand at i; returns where reading goes on. A short one
+// of digit pairs goes to run->hex, sparing the copy into str.
+std::int64_t read_hex(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    int n = 0;
+    const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
+    if (close >= 0) {
+        run->operand = run->hex;
+        run->operand_len = n;
+        return close + 1;
     }
     const std::int64_t end = read_string(p, len, i, run->str);
     run->operand = reinterpret_cast<const std::uint8_t*>(run->str->data);
@@ -560,10 +568,10 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                     i += 6;
                     break;
                 }
-                i = dict_opens_at(p, len, i) ? skip_inline_dict(p, len, i) : read_operand(&run, p, len, i);
+                i = dict_opens_at(p, len, i) ? skip_inline_dict(p, len, i) : read_hex(&run, p, len, i);
                 break;
             case byte_class::paren:
-                i = read_operand(&run, p, len, i);
+                i = read_literal(&run, p, len, i);
                 break;
             case byte_class::array:
                 close_glyphs(ctx, &run);
