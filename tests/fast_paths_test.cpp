@@ -134,15 +134,27 @@ TEST(FastNumber, MemoMatchesDigitByDigitSum) {
     }
 }
 
-// The word-at-a-time search for "(", ")" and backslash against a byte loop:
-// their neighbours and their values with the high bit set must not match.
+// The vector- and word-at-a-time search for "(", ")" and backslash against
+// a byte loop: their neighbours and their values with the high bit set must
+// not match, and a lone one is found at every place of a vector and a word.
 TEST(FastStrings, SpecialBytesFoundAsByByte) {
+    const auto expect_found = [](const std::string& s, std::int64_t from) {
+        std::int64_t plain = from;
+        while (plain < size(s) && s[plain] != '(' && s[plain] != ')' && s[plain] != '\\') ++plain;
+        ASSERT_EQ(next_string_special(bytes(s), from, size(s)), plain) << '"' << s << "\" from " << from;
+    };
     const std::string alphabet("()\\*'[]\xa8\xa9\xdc\x00\x01\xff\x80x", 16);
-    for (const std::string& s : random_inputs(23, alphabet, 3000, 40)) {
-        for (std::int64_t from = 0; from <= size(s); ++from) {
-            std::int64_t plain = from;
-            while (plain < size(s) && s[plain] != '(' && s[plain] != ')' && s[plain] != '\\') ++plain;
-            ASSERT_EQ(next_string_special(bytes(s), from, size(s)), plain) << '"' << s << "\" from " << from;
+    for (const std::string& s : random_inputs(23, alphabet, 3000, 40))
+        for (std::int64_t from = 0; from <= size(s); ++from) expect_found(s, from);
+    const std::string plain_bytes("*'[]\xa8\xa9\xdc\x00\x01\xff\x80x\x5d\x5b", 14);
+    std::mt19937 rng(29);
+    for (int n = 0; n <= 70; ++n) {
+        for (int at = 0; at <= n; ++at) {
+            std::string s(n, 'x');
+            for (char& c : s) c = plain_bytes[rng() % plain_bytes.size()];
+            if (at < n) s[at] = "()\\"[rng() % 3];
+            for (const std::int64_t from : {0, 1, 7, 9, 15, 17, at, at + 1})
+                if (from <= n) expect_found(s, from);
         }
     }
 }
