@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -191,6 +192,20 @@ TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
         strbuf_free(&fast);
         strbuf_free(&plain);
     }
+    // Short runs between escapes past the first 1 MiB block: the buffer
+    // grows between two runs and inside one. (Compared without printing.)
+    std::string runs = "(";
+    for (int k = 0; runs.size() < (std::size_t{3} << 19); ++k)
+        runs += std::string(1 + k % 17, static_cast<char>('a' + k % 26)) + "\\n";
+    runs += ")";
+    strbuf fast, plain;
+    std::int64_t fast_end = -5, plain_end = -5;
+    EXPECT_EQ(parse_literal_string2(bytes(runs), size(runs), 0, &fast, &fast_end), 1);
+    test::plain_literal_string(bytes(runs), size(runs), 0, &plain, &plain_end);
+    EXPECT_TRUE(fast.len == plain.len && std::memcmp(fast.data, plain.data, plain.len) == 0);
+    EXPECT_EQ(fast_end, plain_end);
+    strbuf_free(&fast);
+    strbuf_free(&plain);
 }
 
 // Fonts of every text source: widths, no widths, two-byte codes, a
