@@ -99,19 +99,6 @@ void move_line(page_ctx* ctx, double tx, double ty) {
     ctx->y = ctx->line_y;
 }
 
-void op_next_line_at(page_ctx* ctx, interp_run* run) {
-    const double tx = second(run), ty = top(run, 0.0);
-    run->count = 0;
-    if (!run->glyphs_open) {
-        move_line(ctx, tx, ty);
-        return;
-    }
-    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
-    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
-    run->at.x = ctx->line_x;
-    run->at.y = ctx->line_y;
-}
-
 void next_line(page_ctx* ctx) {
     assert_no_glyph_run(ctx);
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);

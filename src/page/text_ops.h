@@ -6,6 +6,7 @@
 
 #include "page/interp_run.h"
 #include "page/page_ctx.h"
+#include "page/text_space.h"
 
 namespace lectern {
 
@@ -34,8 +35,21 @@ void run_operator(page_ctx* ctx, interp_run* run, int code);
 // Moves the start of the line by (tx, ty) in text space and goes there.
 void move_line(page_ctx* ctx, double tx, double ty);
 
-// Td: move_line by the top two operands, then empties the stack.
-void op_next_line_at(page_ctx* ctx, interp_run* run);
+// Td: move_line by the top two operands, then empties the stack. Inline:
+// pages that place words or glyphs one by one are mostly Td and Tj.
+inline void op_next_line_at(page_ctx* ctx, interp_run* run) {
+    const double tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
+    const double ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
+    run->count = 0;
+    if (!run->glyphs_open) {
+        move_line(ctx, tx, ty);
+        return;
+    }
+    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
+    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
+    run->at.x = ctx->line_x;
+    run->at.y = ctx->line_y;
+}
 
 // T*: to the start of the next line, one leading down.
 void next_line(page_ctx* ctx);
