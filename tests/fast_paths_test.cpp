@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -92,6 +93,12 @@ TEST(FastNumber, MatchesDigitByDigitSum) {
     for (const std::string& s : cases) {
         expect_same_number(s, 0);
         expect_same_number(s, size(s) / 2);
+        // With room after it, a short number is read in word steps.
+        static const char junk[] = "\0/Td 0 0 Tj)'Tz.5e";
+        for (const std::string& tail : {std::string(kShortNumberRoom, ' '), std::string(junk, sizeof junk - 1)}) {
+            expect_same_number(s + tail, 0);
+            expect_same_number(s + tail, size(s) / 2);
+        }
     }
     expect_same_number("12", -1);
     expect_same_number("12", 2);
@@ -128,15 +135,27 @@ TEST(FastNumber, MemoMatchesDigitByDigitSum) {
     }
 }
 
-// The word-at-a-time search for "(", ")" and backslash against a byte loop:
-// their neighbours and their values with the high bit set must not match.
+// The vector- and word-at-a-time search for "(", ")" and backslash against
+// a byte loop: their neighbours and their values with the high bit set must
+// not match, and a lone one is found at every place of a vector and a word.
 TEST(FastStrings, SpecialBytesFoundAsByByte) {
+    const auto expect_found = [](const std::string& s, std::int64_t from) {
+        std::int64_t plain = from;
+        while (plain < size(s) && s[plain] != '(' && s[plain] != ')' && s[plain] != '\\') ++plain;
+        ASSERT_EQ(next_string_special(bytes(s), from, size(s)), plain) << '"' << s << "\" from " << from;
+    };
     const std::string alphabet("()\\*'[]\xa8\xa9\xdc\x00\x01\xff\x80x", 16);
-    for (const std::string& s : random_inputs(23, alphabet, 3000, 40)) {
-        for (std::int64_t from = 0; from <= size(s); ++from) {
-            std::int64_t plain = from;
-            while (plain < size(s) && s[plain] != '(' && s[plain] != ')' && s[plain] != '\\') ++plain;
-            ASSERT_EQ(next_string_special(bytes(s), from, size(s)), plain) << '"' << s << "\" from " << from;
+    for (const std::string& s : random_inputs(23, alphabet, 3000, 40))
+        for (std::int64_t from = 0; from <= size(s); ++from) expect_found(s, from);
+    const std::string plain_bytes("*'[]\xa8\xa9\xdc\x00\x01\xff\x80x\x5d\x5b", 14);
+    std::mt19937 rng(29);
+    for (int n = 0; n <= 70; ++n) {
+        for (int at = 0; at <= n; ++at) {
+            std::string s(n, 'x');
+            for (char& c : s) c = plain_bytes[rng() % plain_bytes.size()];
+            if (at < n) s[at] = "()\\"[rng() % 3];
+            for (const std::int64_t from : {0, 1, 7, 9, 15, 17, at, at + 1})
+                if (from <= n) expect_found(s, from);
         }
     }
 }
@@ -173,6 +192,20 @@ TEST(FastStrings, LiteralAndHexMatchBytewiseReaders) {
         strbuf_free(&fast);
         strbuf_free(&plain);
     }
+    // Short runs between escapes past the first 1 MiB block: the buffer
+    // grows between two runs and inside one. (Compared without printing.)
+    std::string runs = "(";
+    for (int k = 0; runs.size() < (std::size_t{3} << 19); ++k)
+        runs += std::string(1 + k % 17, static_cast<char>('a' + k % 26)) + "\\n";
+    runs += ")";
+    strbuf fast, plain;
+    std::int64_t fast_end = -5, plain_end = -5;
+    EXPECT_EQ(parse_literal_string2(bytes(runs), size(runs), 0, &fast, &fast_end), 1);
+    test::plain_literal_string(bytes(runs), size(runs), 0, &plain, &plain_end);
+    EXPECT_TRUE(fast.len == plain.len && std::memcmp(fast.data, plain.data, plain.len) == 0);
+    EXPECT_EQ(fast_end, plain_end);
+    strbuf_free(&fast);
+    strbuf_free(&plain);
 }
 
 // Fonts of every text source: widths, no widths, two-byte codes, a

@@ -73,25 +73,43 @@ bool two_hex_bytes(const std::uint8_t* s, std::uint8_t* out) {
     return true;
 }
 
-// Reads the string operand at i ("(" or "<"); returns where reading goes
-// on. Plain strings stay in the content or go to run->hex, sparing the copy
-// into str.
-std::int64_t read_operand(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
-    if (p[i] == '(') {
-        const std::int64_t close = plain_literal_end(p, len, i);
-        if (close >= 0) {
-            run->operand = p + i + 1;
-            run->operand_len = close - i - 1;
-            return close + 1;
-        }
-    } else {
-        int n = 0;
-        const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
-        if (close >= 0) {
-            run->operand = run->hex;
-            run->operand_len = n;
-            return close + 1;
-        }
+// The literal string operand at i whose first byte of meaning, k, is no
+// ")" (an escape, a nested parenthesis, or the end of the data): the plain
+// bytes before it are copied and not looked at again. Returns where
+// reading goes on.
+[[gnu::noinline]] std::int64_t read_literal_rest(interp_run* run, const std::uint8_t* p, std::int64_t len,
+                                                 std::int64_t i, std::int64_t k) {
+    strbuf* out = run->str;
+    buf_clear(out);
+    if (k > i + 1) buf_bytes(out, p + i + 1, static_cast<std::uint64_t>(k - i - 1));
+    std::int64_t end = k;
+    parse_literal_rest(p, len, k, out, &end);
+    run->operand = reinterpret_cast<const std::uint8_t*>(out->data);
+    run->operand_len = static_cast<std::int64_t>(out->len);
+    return further(end, i + 1);
+}
+
+// The literal string operand at i; returns where reading goes on. A plain
+// one stays in the content, sparing the copy into str.
+inline std::int64_t read_literal(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    const std::int64_t k = next_string_special(p, i + 1, len);
+    if (k < len && p[k] == ')') {
+        run->operand = p + i + 1;
+        run->operand_len = k - i - 1;
+        return k + 1;
+    }
+    return read_literal_rest(run, p, len, i, k);
+}
+
+// The hex string operand at i; returns where reading goes on. A short one
+// of digit pairs goes to run->hex, sparing the copy into str.
+std::int64_t read_hex(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t i) {
+    int n = 0;
+    const std::int64_t close = plain_hex_end(p, len, i, run->hex, &n);
+    if (close >= 0) {
+        run->operand = run->hex;
+        run->operand_len = n;
+        return close + 1;
     }
     const std::int64_t end = read_string(p, len, i, run->str);
     run->operand = reinterpret_cast<const std::uint8_t*>(run->str->data);
@@ -469,34 +487,46 @@ std::int64_t run_glyph_moves(page_ctx* ctx, interp_run* run, const std::uint8_t*
 }
 
 // The letters at i: an operator, or a run too long to be one. Returns where
-// reading goes on, or -1 when an inline image runs to the end of the data.
+// reading goes on (len when an inline image runs to the end of the data).
 std::int64_t read_token(page_ctx* ctx, interp_run* run, const std::uint8_t* p, std::int64_t len,
                         std::int64_t i) {
     std::int64_t j = i + 1;
-    while (j < len && j - i < kMaxTokenLetters && kByteClass[p[j]] == byte_class::letter) ++j;
-    // A 16th letter: the first fifteen are no operator; the 16th starts anew.
-    if (j < len && kByteClass[p[j]] == byte_class::letter) return j;
-    const int n = static_cast<int>(j - i);
-    const char* tok = reinterpret_cast<const char*>(p + i);
-    if (n == 1 && tok[0] == 'T' && j < len && p[j] == '*') {
-        op_next_line(ctx, run);
-        return j + 1;
+    // Operators are mostly one or two letters: their end at once.
+    if (j < len && kByteClass[p[j]] == byte_class::letter) {
+        ++j;
+        if (j < len && kByteClass[p[j]] == byte_class::letter) {
+            while (j < len && j - i < kMaxTokenLetters && kByteClass[p[j]] == byte_class::letter) ++j;
+            // A 16th letter: the first fifteen are no operator; the 16th
+            // starts anew. Three letters or more name no operator that acts.
+            return j;
+        }
     }
-    if (n == 2 && tok[0] == 'I' && tok[1] == 'D') {
-        run->count = 0;
-        return skip_inline_image(p, len, i + 1);
+    const int code = j - i == 1 ? op_code(static_cast<char>(p[i])) : op_code(static_cast<char>(p[i]), static_cast<char>(p[i + 1]));
+    switch (code) {
+        case op_code('T'):
+            if (j < len && p[j] == '*') {
+                op_next_line(ctx, run);
+                return j + 1;
+            }
+            return j;
+        case op_code('I', 'D'): {
+            run->count = 0;
+            const std::int64_t end = skip_inline_image(p, len, i + 1);
+            return end < 0 ? len : end;
+        }
+        // Pages that place glyphs one by one are mostly "x y Td <..> Tj":
+        // these two go straight to their handlers, which keep the glyph run
+        // open.
+        case op_code('T', 'j'):
+            op_show(ctx, run);
+            return j;
+        case op_code('T', 'd'):
+            return run_glyph_moves(ctx, run, p, len, j);
+        default:
+            if (operator_acts(code)) run_operator(ctx, run, code);
+            return j;
     }
-    // Pages that place glyphs one by one are mostly "x y Td <..> Tj": these
-    // two go straight to their handlers, which keep the glyph run open.
-    if (n == 2 && tok[0] == 'T' && tok[1] == 'j') {
-        op_show(ctx, run);
-        return j;
-    }
-    if (n == 2 && tok[0] == 'T' && tok[1] == 'd') return run_glyph_moves(ctx, run, p, len, j);
-    run_operator(ctx, run, tok, n);
-    return j;
 }
-
 
 }  // namespace
 
@@ -506,13 +536,23 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
     run.scratch = &ctx->scratch;
     run.str = ctx->form_depth == 0 ? &ctx->operand : &run.own_str;
     std::int64_t i = 0;
-    while (i >= 0 && i < len) {
+    while (i < len) {
         // Whitespace runs between every two tokens; stepping over it here
         // keeps the dispatch below to one per token.
         byte_class kind = kByteClass[p[i]];
         while (kind == byte_class::skip) {
             if (++i == len) break;
             kind = kByteClass[p[i]];
+        }
+        // Numbers and operators are most tokens: tried before the switch,
+        // they take a compare each rather than its table jump.
+        if (kind == byte_class::number) {
+            i = read_number(&run, p, len, i);
+            continue;
+        }
+        if (kind == byte_class::letter) {
+            i = read_token(ctx, &run, p, len, i);
+            continue;
         }
         switch (kind) {
             case byte_class::skip:
@@ -528,10 +568,10 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                     i += 6;
                     break;
                 }
-                i = dict_opens_at(p, len, i) ? skip_inline_dict(p, len, i) : read_operand(&run, p, len, i);
+                i = dict_opens_at(p, len, i) ? skip_inline_dict(p, len, i) : read_hex(&run, p, len, i);
                 break;
             case byte_class::paren:
-                i = read_operand(&run, p, len, i);
+                i = read_literal(&run, p, len, i);
                 break;
             case byte_class::array:
                 close_glyphs(ctx, &run);
@@ -541,8 +581,8 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 i = read_name(&run, p, len, i);
                 break;
             case byte_class::number:
-                i = read_number(&run, p, len, i);
-                break;
+            case byte_class::letter:
+                break;  // read above
             case byte_class::quote:
                 // Quote operators act at once, even glued to a string or token.
                 close_glyphs(ctx, &run);
@@ -550,9 +590,6 @@ void interp_content_full(page_ctx* ctx, const std::uint8_t* p, std::int64_t len)
                 show_operand(ctx, &run);
                 run.count = 0;
                 ++i;
-                break;
-            case byte_class::letter:
-                i = read_token(ctx, &run, p, len, i);
                 break;
         }
     }

@@ -6,7 +6,7 @@
 // (which no letter run can hold whole), ID (its inline image data follows),
 // and Tj and Td (op_show, and the runs of "x y Td <..> Tj" in
 // run_glyph_moves, which keep a glyph run open across them). Every other
-// operator goes to run_operator (text_ops.h).
+// operator that acts goes to run_operator (operator_acts in text_ops.h).
 #pragma once
 
 #include <bit>

@@ -99,19 +99,6 @@ void move_line(page_ctx* ctx, double tx, double ty) {
     ctx->y = ctx->line_y;
 }
 
-void op_next_line_at(page_ctx* ctx, interp_run* run) {
-    const double tx = second(run), ty = top(run, 0.0);
-    run->count = 0;
-    if (!run->glyphs_open) {
-        move_line(ctx, tx, ty);
-        return;
-    }
-    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
-    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
-    run->at.x = ctx->line_x;
-    run->at.y = ctx->line_y;
-}
-
 void next_line(page_ctx* ctx) {
     assert_no_glyph_run(ctx);
     const double y = ctx->line_y - scaled_by(ctx->leading, ctx->tm_scale_y);
@@ -170,16 +157,11 @@ void apply_adjustment(page_ctx* ctx, double v) {
     ctx->x += adjustment_step(&ctx->out, v, ctx->font_size, ctx->tm_scale_x);
 }
 
-// The operator named by up to two letters, as one number: a content stream
-// is mostly operators, and most of them are not text operators.
-constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
-
 // Operators that read or move the position or the text, or change the
 // font, size, matrix or horizontal scaling, close an open glyph run first
 // (Td and Tj, which work with it, are the reader's: see interp_run.h).
-void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
-    if (n < 1 || n > 2) return;
-    switch (op_code(tok[0], n == 2 ? tok[1] : 0)) {
+void run_operator(page_ctx* ctx, interp_run* run, int code) {
+    switch (code) {
         case op_code('q'): op_save(ctx); break;
         case op_code('Q'):
             close_glyphs(ctx, run);
@@ -214,7 +196,7 @@ void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n) {
             close_glyphs(ctx, run);
             if (run->has_name) run_form(ctx, run->name);
             break;
-        default: return;  // any other operator leaves its operands on the stack
+        default: return;  // see operator_acts
     }
     run->count = 0;
 }

@@ -6,18 +6,50 @@
 
 #include "page/interp_run.h"
 #include "page/page_ctx.h"
+#include "page/text_space.h"
 
 namespace lectern {
 
-// Runs the operator tok[0, n) (letters only), one of those the reader does
-// not handle itself (interp_run.h lists those).
-void run_operator(page_ctx* ctx, interp_run* run, const char* tok, int n);
+// The operator named by one or two letters, as one number: a content
+// stream is mostly operators, and most of them are not text operators.
+constexpr int op_code(char a, char b = 0) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
+// Whether run_operator acts on the operator of this code; every other
+// operator (of any length) is passed over with its operands left on the
+// stack, so the reader need not call it.
+constexpr bool operator_acts(int code) {
+    switch (code) {
+        case op_code('q'): case op_code('Q'): case op_code('B', 'T'): case op_code('E', 'T'):
+        case op_code('T', 'f'): case op_code('T', 'D'): case op_code('T', 'm'): case op_code('T', 'L'):
+        case op_code('T', 'z'): case op_code('D', 'o'):
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Runs the operator of this op_code, one that operator_acts on and the
+// reader does not handle itself (interp_run.h lists those).
+void run_operator(page_ctx* ctx, interp_run* run, int code);
 
 // Moves the start of the line by (tx, ty) in text space and goes there.
 void move_line(page_ctx* ctx, double tx, double ty);
 
-// Td: move_line by the top two operands, then empties the stack.
-void op_next_line_at(page_ctx* ctx, interp_run* run);
+// Td: move_line by the top two operands, then empties the stack. Inline:
+// pages that place words or glyphs one by one are mostly Td and Tj.
+inline void op_next_line_at(page_ctx* ctx, interp_run* run) {
+    const double tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
+    const double ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
+    run->count = 0;
+    if (!run->glyphs_open) {
+        move_line(ctx, tx, ty);
+        return;
+    }
+    ctx->line_x += scaled_by(tx, ctx->tm_scale_x);
+    ctx->line_y += scaled_by(ty, ctx->tm_scale_y);
+    run->at.x = ctx->line_x;
+    run->at.y = ctx->line_y;
+}
 
 // T*: to the start of the next line, one leading down.
 void next_line(page_ctx* ctx);

@@ -51,6 +51,64 @@ std::int64_t negate_wrapping(std::int64_t v) {
 
 }  // namespace
 
+double parse_number_rest(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos) {
+    bool neg = false;
+    if (data[i] == '-' || data[i] == '+') {
+        neg = data[i] == '-';
+        ++i;
+        if (i >= len) return 0.0;
+    }
+    // Up to kExactDigits integer digits are summed as an integer: below 2^53
+    // every step of "v * 10 + digit" in double is exact, so the integer
+    // converts to the very double the digit-by-digit sum gives. Longer runs
+    // go on digit by digit in double, rounding as that sum does.
+    const std::int64_t first = i;
+    std::uint64_t whole = 0;
+    if (len - i > kExactDigits) {
+        // Room for all the digits summed exactly and the byte after them.
+        while (i - first < kExactDigits && is_digit(data[i])) {
+            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
+            ++i;
+        }
+        if (i > first && !is_digit(data[i]) && data[i] != '.') {
+            // An integer: nothing more to read.
+            *pos = i;
+            const double v = static_cast<double>(whole);
+            return neg ? -v : v;
+        }
+    } else {
+        while (i < len && i - first < kExactDigits && is_digit(data[i])) {
+            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
+            ++i;
+        }
+    }
+    double v = static_cast<double>(whole);
+    while (i < len && is_digit(data[i])) {
+        v = v * 10 + (data[i] - '0');
+        ++i;
+    }
+    bool any = i > first;
+    if (i < len && data[i] == '.') {
+        ++i;
+        int n;
+        if (len - i >= 8 && add_short_fraction(data + i, &v, &n)) {
+            any |= n > 0;
+            i += n;
+        } else {
+            double scale = 1.0;
+            while (i < len && is_digit(data[i])) {
+                scale *= 0.1;
+                v += (data[i] - '0') * scale;
+                any = true;
+                ++i;
+            }
+        }
+    }
+    if (!any) return 0.0;
+    *pos = i;
+    return neg ? -v : v;
+}
+
 std::int64_t skip_ws(const std::uint8_t* data, std::int64_t pos, std::int64_t len) {
     if (pos >= len) return pos;
     if (pos < 0) pos = 0;

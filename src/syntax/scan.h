@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -64,36 +65,89 @@ inline constexpr auto kFractionScale = [] {
     return t;
 }();
 
-// The fraction digits at s when fewer than eight of them start its eight
-// bytes: adds each digit times its scale to *v, in order, as the loop of
-// parse_double_at does, and sets *n to their count. False, with *v
-// unchanged, when all eight are digits.
-inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
+// Each fraction digit times the scale of its place, as the digit-by-digit
+// sum rounds it: kFractionTerm[place][digit].
+inline constexpr auto kFractionTerm = [] {
+    std::array<std::array<double, 16>, kFractionScale.size()> t{};
+    for (std::size_t place = 0; place < t.size(); ++place)
+        for (int digit = 0; digit < 10; ++digit) t[place][digit] = static_cast<double>(digit) * kFractionScale[place];
+    return t;
+}();
+
+// The count of digits that start the eight bytes at s, 8 when all of them
+// are; *x gets the bytes with "0" taken away, so that each digit's byte
+// holds its value.
+inline int leading_digits(const std::uint8_t* s, std::uint64_t* x) {
     std::uint64_t word;
     std::memcpy(&word, s, 8);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     // Per byte, x is below 10 for a digit; the high bit of t marks the
     // other bytes (no carry crosses bytes: the sum stays below 0x100).
-    const std::uint64_t x = word ^ 0x3030303030303030u;
-    const std::uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
-    if (t == 0) return false;
-    const int digits = std::countr_zero(t) / 8;
+    *x = word ^ 0x3030303030303030u;
+    const std::uint64_t t = (((*x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | *x) & 0x8080808080808080u;
+    return t == 0 ? 8 : std::countr_zero(t) / 8;
+}
+
+// The fraction digits at s when fewer than eight of them start its eight
+// bytes: adds each digit times its scale to *v, in order, as the loop of
+// parse_double_at does, and sets *n to their count. False, with *v
+// unchanged, when all eight are digits.
+inline bool add_short_fraction(const std::uint8_t* s, double* v, int* n) {
+    std::uint64_t x;
+    const int digits = leading_digits(s, &x);
+    if (digits == 8) return false;
     // All seven steps, without a branch on the count: the bytes past the
     // digits are masked to 0, and adding 0 * scale leaves the sum as it is
     // (it is never -0 or NaN here).
     const std::uint64_t d = x & ((std::uint64_t{1} << (8 * digits)) - 1);
     double sum = *v;
-    sum += static_cast<double>(d & 0xF) * kFractionScale[0];
-    sum += static_cast<double>((d >> 8) & 0xF) * kFractionScale[1];
-    sum += static_cast<double>((d >> 16) & 0xF) * kFractionScale[2];
-    sum += static_cast<double>((d >> 24) & 0xF) * kFractionScale[3];
-    sum += static_cast<double>((d >> 32) & 0xF) * kFractionScale[4];
-    sum += static_cast<double>((d >> 40) & 0xF) * kFractionScale[5];
-    sum += static_cast<double>((d >> 48) & 0xF) * kFractionScale[6];
+    sum += kFractionTerm[0][d & 0xF];
+    sum += kFractionTerm[1][(d >> 8) & 0xF];
+    sum += kFractionTerm[2][(d >> 16) & 0xF];
+    sum += kFractionTerm[3][(d >> 24) & 0xF];
+    sum += kFractionTerm[4][(d >> 32) & 0xF];
+    sum += kFractionTerm[5][(d >> 40) & 0xF];
+    sum += kFractionTerm[6][(d >> 48) & 0xF];
     *v = sum;
     *n = digits;
     return true;
 }
+
+// The bytes from i that read_short_number may read: a sign, seven integer
+// digits and the byte after them, a dot's eight bytes of fraction.
+inline constexpr std::int64_t kShortNumberRoom = 17;
+
+// The usual number of content, up to seven integer digits with or without
+// a sign, then no dot, or a dot and fewer than eight fraction digits, and
+// at least one digit, read from i (kShortNumberRoom bytes readable) in a few
+// word steps: the value and position parse_number_from gives. False for any
+// other number.
+inline bool read_short_number(const std::uint8_t* data, std::int64_t i, double* v, std::int64_t* pos) {
+    const bool neg = data[i] == '-';
+    std::int64_t k = i + (neg || data[i] == '+');
+    std::uint64_t x;
+    const int n = leading_digits(data + k, &x);
+    if (n == 8) return false;
+    // Seven digits stay far below 2^53: the integer converts exactly.
+    std::uint64_t whole = 0;
+    for (int m = 0; m < n; ++m) whole = whole * 10 + ((x >> (8 * m)) & 0xF);
+    k += n;
+    double d = static_cast<double>(whole);
+    if (data[k] == '.') {
+        int f;
+        if (!add_short_fraction(data + k + 1, &d, &f) || n + f == 0) return false;
+        k += 1 + f;
+    } else if (n == 0) {
+        return false;
+    }
+    *v = neg ? -d : d;
+    *pos = k;
+    return true;
+}
+
+// parse_number_from past its two short cuts: any number, digit by digit.
+// Not inlined: most numbers take the short cuts.
+double parse_number_rest(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos);
 
 // parse_double_at (below) from i, where no whitespace stands (0 <= i < len).
 inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std::int64_t i, std::int64_t* pos) {
@@ -102,61 +156,11 @@ inline double parse_number_from(const std::uint8_t* data, std::int64_t len, std:
         *pos = i + 1;
         return static_cast<double>(data[i] - '0');
     }
-    bool neg = false;
-    if (data[i] == '-' || data[i] == '+') {
-        neg = data[i] == '-';
-        ++i;
-        if (i >= len) return 0.0;
+    if (len - i >= kShortNumberRoom) {
+        double v;
+        if (read_short_number(data, i, &v, pos)) return v;
     }
-    // Up to kExactDigits integer digits are summed as an integer: below 2^53
-    // every step of "v * 10 + digit" in double is exact, so the integer
-    // converts to the very double the digit-by-digit sum gives. Longer runs
-    // go on digit by digit in double, rounding as that sum does.
-    const std::int64_t first = i;
-    std::uint64_t whole = 0;
-    if (len - i > kExactDigits) {
-        // Room for all the digits summed exactly and the byte after them.
-        while (i - first < kExactDigits && is_digit(data[i])) {
-            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
-            ++i;
-        }
-        if (i > first && !is_digit(data[i]) && data[i] != '.') {
-            // An integer, the usual number: nothing more to read.
-            *pos = i;
-            const double v = static_cast<double>(whole);
-            return neg ? -v : v;
-        }
-    } else {
-        while (i < len && i - first < kExactDigits && is_digit(data[i])) {
-            whole = whole * 10 + static_cast<std::uint64_t>(data[i] - '0');
-            ++i;
-        }
-    }
-    double v = static_cast<double>(whole);
-    while (i < len && is_digit(data[i])) {
-        v = v * 10 + (data[i] - '0');
-        ++i;
-    }
-    bool any = i > first;
-    if (i < len && data[i] == '.') {
-        ++i;
-        int n;
-        if (len - i >= 8 && add_short_fraction(data + i, &v, &n)) {
-            any |= n > 0;
-            i += n;
-        } else {
-            double scale = 1.0;
-            while (i < len && is_digit(data[i])) {
-                scale *= 0.1;
-                v += (data[i] - '0') * scale;
-                any = true;
-                ++i;
-            }
-        }
-    }
-    if (!any) return 0.0;
-    *pos = i;
-    return neg ? -v : v;
+    return parse_number_rest(data, len, i, pos);
 }
 
 // Real number (no exponent) after optional whitespace; 0.0 and pos unchanged

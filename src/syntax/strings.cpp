@@ -1,6 +1,8 @@
 #include "syntax/strings.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 #include "syntax/bytes.h"
 
@@ -39,11 +41,30 @@ std::int64_t read_escape(const std::uint8_t* data, std::int64_t len, std::int64_
     return 2;
 }
 
+// Appends the n bytes at s, the plain bytes of a literal string before data
+// + len. A short run, the usual one between escapes, is copied as one block
+// of sixteen bytes where they are all readable and the buffer has room for
+// them, without a call to memcpy.
+void append_run(strbuf* out, const std::uint8_t* s, std::uint64_t n, const std::uint8_t* data_end) {
+    constexpr std::uint64_t kBlock = 16;
+    if (n <= kBlock && data_end - s >= static_cast<std::ptrdiff_t>(kBlock) && out->data && out->cap - out->len > kBlock) {
+        std::memcpy(out->data + out->len, s, kBlock);
+        out->len += n;
+        out->data[out->len] = '\0';
+        return;
+    }
+    buf_bytes(out, s, n);
+}
+
 }  // namespace
 
 int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64_t pos,
                           strbuf* out, std::int64_t* end) {
-    std::int64_t i = pos + 1;
+    return parse_literal_rest(data, len, pos + 1, out, end);
+}
+
+int parse_literal_rest(const std::uint8_t* data, std::int64_t len, std::int64_t i, strbuf* out,
+                       std::int64_t* end) {
     std::int64_t depth = 1;
     if (i >= len) {
         *end = i;
@@ -67,7 +88,7 @@ int parse_literal_string2(const std::uint8_t* data, std::int64_t len, std::int64
         } else {
             // The bytes up to the next backslash or parenthesis, at once.
             const std::int64_t j = next_string_special(data, i + 1, len);
-            buf_bytes(out, data + i, static_cast<std::uint64_t>(j - i));
+            append_run(out, data + i, static_cast<std::uint64_t>(j - i), data + len);
             i = j;
         }
         if (i >= len || depth == 0) {
