@@ -26,7 +26,8 @@ struct glyph_memo_font {
     font_info font;                          // the record, field by field
     bool used = false;
     std::uint8_t text_len[kMemoCodes];       // kMemoUnknown: not yet seen
-    char text[kMemoCodes][kMemoTextBytes];
+    // Aligned, so that a code's text is one load at a fixed offset.
+    alignas(8) char text[kMemoCodes][kMemoTextBytes];
     double width[kMemoCodes];                // code_width / 1000
 };
 
