@@ -159,8 +159,8 @@ inline std::int64_t add_known_bytes(const glyph_memo_font* memo, double size, do
 // room for all of them checked once. Returns where it stopped.
 // Always inlined: out of line, the position and text would go through
 // memory.
-[[gnu::always_inline]] inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s,
-                                     std::int64_t i, std::int64_t n) {
+[[gnu::always_inline]] inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out,
+                                                            const std::uint8_t* s, std::int64_t i, std::int64_t n) {
     // Each glyph copies eight bytes, and a NUL follows the text.
     if (!out.data || out.cap - out.len <= 8 * static_cast<std::uint64_t>(n - i)) return i;
     const glyph_memo_font* const memo = r->memo;
@@ -188,7 +188,8 @@ inline std::int64_t add_known_bytes(const glyph_memo_font* memo, double size, do
 // long strings; short ones would only pay for its checks).
 // Always inlined, for the same reason as show_known_bytes.
 template <bool Bulk>
-[[gnu::always_inline]] inline void glyph_run_show_with(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
+[[gnu::always_inline]] inline void glyph_run_show_with(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s,
+                                                       std::int64_t n) {
     if (!s || n <= 0) return;
     const bool two_bytes = r->two_bytes;
     const std::int64_t step = two_bytes ? 2 : 1;
