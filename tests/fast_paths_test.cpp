@@ -339,7 +339,9 @@ TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
                                   "(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)",
                                   "(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)",
                                   // Whitespace before a string: one byte is read pair by pair.
-                                  "\n(a)", " (Notes)", " <41>", "\r\n(b)", "\t(\\t)"};
+                                  "\n(a)", " (Notes)", " <41>", "\r\n(b)", "\t(\\t)",
+                                  // Hex glyphs whose digits read the other way round are codes too.
+                                  "<14>", "<16>", "<9e>", "<0B>", "<b0>"};
     const char* const numbers[] = {"-33", "2", "0", "-0", "-1200", "-999999999", "1000000000", "-4000", "250",
                                    "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N",
                                    "\n-33", "\n45\n", "\r\n5", "123456789", "12345678", "-123456789.", "99999999 "};
@@ -404,6 +406,7 @@ TEST(FastGlyphs, GlyphPairStringsCutShortMatchElementByElementReading) {
         "[(b\\n)-10(a)-20(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)4(b\\n\\nb)-3(\\n)]",
         "[(bc)-10(a)\n-20\n(bc)\n-30 (cb) 40\n\n(b)  5(a)]", "[(bc)-10(a)-20(b)-30(c)-40()-50(b)-60(c)]",
         "[(ab)-10(a)-20(b)-30(c)-40(d)-50(b)-60(c)-70(a)-80(b)-90(c)-100(a)]",
+        "[<41421424>-10<41>-20<14>-5<42>-7<24>]", "[(bc)-10(a)-20<6263>-30<63>-40(b)-50<62>]",
         // Nothing placed yet: no gap before the first glyph.
         "[()-900(a)-900(b)]", "[<>-900<61>-900<62>]"};
     for (int font = 0; font < 7; ++font) {

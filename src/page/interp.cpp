@@ -250,13 +250,21 @@ template <bool Scaled, bool Stretched>
         if (step > adjust.half && step > adjust.floor) append_spaces(&out, step / adjust.space + 0.5);
         at.x += step;
         j = k + kPairSpace[p[k]];
+        // One glyph, "(F)" or "<0B>", the most common element of such arrays.
+        std::size_t one = 0;
+        std::int64_t one_end = 0;
         if (p[j] == '(' && p[j + 2] == ')' && kLiteralByte[p[j + 1]] == literal_byte::code) {
-            // One glyph, the most common element of such arrays.
-            const std::size_t code = p[j + 1];
-            const std::uint8_t tl = memo->text_len[code];
+            one = p[j + 1];
+            one_end = j + 3;
+        } else if (p[j] == '<' && p[j + 3] == '>' && (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
+            one = static_cast<std::size_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]);
+            one_end = j + 4;
+        }
+        if (one_end) {
+            const std::uint8_t tl = memo->text_len[one];
             if (tl == kMemoUnknown) break;
-            show(code, tl, 0);
-            j += 3;
+            show(one, tl, 0);
+            j = one_end;
             continue;
         }
         const pen before = at;
