@@ -285,6 +285,39 @@ TEST(FastGlyphs, LongStringsMatchAcrossBufferGrowth) {
     EXPECT_EQ(fast.text(), plain.text());
 }
 
+// Long strings take each code's advance from the run's set-up, filled once
+// per size, scales and font: switching among them, with codes learned
+// between and inside long strings (the alphabet grows as the steps go),
+// must place every glyph as the plain reading does.
+TEST(FastGlyphs, LongStringsMatchAcrossSetUps) {
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    std::mt19937 rng(61);
+    const double sizes[] = {9, 12, 0.5};
+    const double scales[] = {0, 2, 0.75};
+    const double tzs[] = {0, 0.8, 1.25};
+    for (int step = 0; step < 6000; ++step) {
+        const int k = static_cast<int>(rng() % 3) * 3;  // fonts 0, 3 and 6
+        const double font_size = sizes[rng() % 3], sx = scales[rng() % 3], tz = tzs[rng() % 3];
+        const int alphabet = 8 + step / 25;
+        std::string s(rng() % 3 ? 8 + rng() % 30 : 1 + rng() % 7, '\0');
+        for (char& c : s) c = static_cast<char>('!' + rng() % alphabet);
+        for (text_page* p : {&fast, &plain}) {
+            select_font(*p->ctx, k);
+            p->ctx->font_size = font_size;
+            p->ctx->tm_scale_x = sx;
+            p->ctx->tz_scale = tz;
+        }
+        emit_glyphs(fast.ctx.get(), &fast.ctx->font, bytes(s), size(s));
+        test::plain_emit_glyphs(plain.ctx.get(), &plain.ctx->font, bytes(s), size(s));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << step;
+    }
+    EXPECT_EQ(fast.text(), plain.text());
+}
+
 TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
                                   "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",

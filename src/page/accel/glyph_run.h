@@ -127,26 +127,31 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
     p.x += a;
 }
 
-// The advances and texts of s[i] on while their codes are in the memo,
-// added to x and written at data + len (room checked by the caller), with
-// the scales known at compile time. Returns where it stopped.
-template <bool Scaled, bool Stretched>
-inline std::int64_t add_known_bytes(const glyph_memo_font* memo, double size, double scale_x, double tz,
-                                    const std::uint8_t* s, std::int64_t i, std::int64_t n, char* data,
-                                    std::uint64_t& len, double& x) {
+// The advance of a glyph of width w (in text space units) in the run: the
+// product glyph_run_show_with forms, in the same order.
+inline double memo_advance(const glyph_run* r, double w) {
+    double a = w * r->size;
+    a = scaled_by(a, r->scale_x);
+    if (r->tz > kMinHorizontalScaling) a *= r->tz;
+    return a;
+}
+
+// Fills kept->advance for the codes the run's memo learned since it was last
+// filled; kept is the run's own set-up.
+void fill_advances(const glyph_run* r, run_setup* kept);
+
+// The advances (from the set-up) and texts of s[i] on while their codes
+// are in the memo, added to x and written at data + len (room checked by the
+// caller). Returns where it stopped.
+inline std::int64_t add_known_advances(const glyph_memo_font* memo, const double* advance, const std::uint8_t* s,
+                                       std::int64_t i, std::int64_t n, char* data, std::uint64_t& len, double& x) {
     // Codes as size_t: an int index makes the compiler add and widen it
     // again for each table.
-    const auto advance = [&](std::size_t code) {
-        double a = memo->width[code] * size;
-        if (Scaled) a *= scale_x;
-        if (Stretched) a *= tz;
-        return a;
-    };
     for (; i < n; ++i) {
         const std::size_t code = s[i];
         const std::uint8_t text_len = memo->text_len[code];
         if (text_len == kMemoUnknown) break;
-        x += advance(code);
+        x += advance[code];
         std::memcpy(data + len, memo->text[code], 8);
         len += text_len;
     }
@@ -164,17 +169,12 @@ inline std::int64_t add_known_bytes(const glyph_memo_font* memo, double size, do
     // Each glyph copies eight bytes, and a NUL follows the text.
     if (!out.data || out.cap - out.len <= 8 * static_cast<std::uint64_t>(n - i)) return i;
     const glyph_memo_font* const memo = r->memo;
-    const double size = r->size, scale_x = r->scale_x, tz = r->tz;
-    const bool scaled = scale_x > kMinMatrixScale, stretched = tz > kMinHorizontalScaling;
     std::uint64_t len = out.len;
     double x = p.x;
     const std::int64_t from = i;
-    if (scaled)
-        i = stretched ? add_known_bytes<true, true>(memo, size, scale_x, tz, s, i, n, out.data, len, x)
-                      : add_known_bytes<true, false>(memo, size, scale_x, tz, s, i, n, out.data, len, x);
-    else
-        i = stretched ? add_known_bytes<false, true>(memo, size, scale_x, tz, s, i, n, out.data, len, x)
-                      : add_known_bytes<false, false>(memo, size, scale_x, tz, s, i, n, out.data, len, x);
+    run_setup& kept = r->ctx->memo.setup;
+    if (kept.advances_filled != memo->known_count) fill_advances(r, &kept);
+    i = add_known_advances(memo, kept.advance, s, i, n, out.data, len, x);
     if (i == from) return i;
     out.data[len] = '\0';
     out.len = len;
