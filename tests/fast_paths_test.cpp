@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fonts/tounicode.h"
@@ -441,34 +443,45 @@ TEST(FastGlyphs, GlyphPairStringsCutShortMatchElementByElementReading) {
         "[(ab)-10(a)-20(b)-30(c)-40(d)-50(b)-60(c)-70(a)-80(b)-90(c)-100(a)]",
         "[<41421424>-10<41>-20<14>-5<42>-7<24>]", "[(bc)-10(a)-20<6263>-30<63>-40(b)-50<62>]",
         // Nothing placed yet: no gap before the first glyph.
-        "[()-900(a)-900(b)]", "[<>-900<61>-900<62>]"};
+        "[()-900(a)-900(b)]", "[<>-900<61>-900<62>]",
+        // The longest pair, ending the data: read no further than it.
+        "[(b\\n)-1(a) -123456789 (\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n",
+        "[<6263>-1<61> -123456789 <6262626262626262626262626262626262>"};
     for (int font = 0; font < 7; ++font) {
         for (const char* const array : arrays) {
-            // Padded, so that the pairs are not cut short by the end of the data.
-            const std::string content = array + std::string(64, ' ');
-            text_page fast, plain;
-            add_fonts(fast);
-            add_fonts(plain);
-            for (text_page* p : {&fast, &plain}) {
-                select_font(*p->ctx, font);
-                p->ctx->font_size = 10;
-                p->ctx->tm_scale_x = font % 2 ? 1.5 : 0;
-                p->ctx->tz_scale = font % 3 ? 0.8 : 0;
-            }
-            // Read again with the memo holding the codes, as if nothing had
-            // been placed yet.
-            for (int round = 0; round < 2; ++round) {
-                for (text_page* p : {&fast, &plain}) p->ctx->have_prev = 0;
-                interp_content_full(fast.ctx.get(), bytes(content), size(content));
-                strbuf scratch;
-                test::plain_run_array(plain.ctx.get(), &scratch, bytes(content), size(content), 1);
-                strbuf_free(&scratch);
-                ASSERT_EQ(fast.text(), plain.text()) << array << " font " << font << " round " << round;
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x))
-                    << array << " font " << font << " round " << round;
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end),
-                          std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
-                    << array << " font " << font << " round " << round;
+            // Padded, so that the pairs are not cut short by the end of the
+            // data, and not, in a block of its own size (read past it, a
+            // sanitizer build fails).
+            const std::string padded = array + std::string(64, ' ');
+            const std::vector<std::uint8_t> exact(array, array + std::strlen(array));
+            for (const auto& [data, data_len] : {std::pair{bytes(padded), size(padded)},
+                                                 std::pair{exact.data(), static_cast<std::int64_t>(exact.size())}}) {
+                text_page fast, plain;
+                add_fonts(fast);
+                add_fonts(plain);
+                for (text_page* p : {&fast, &plain}) {
+                    select_font(*p->ctx, font);
+                    p->ctx->font_size = 10;
+                    p->ctx->tm_scale_x = font % 2 ? 1.5 : 0;
+                    p->ctx->tz_scale = font % 3 ? 0.8 : 0;
+                }
+                // Read again with the memo holding the codes, as if nothing
+                // had been placed yet.
+                for (int round = 0; round < 2; ++round) {
+                    for (text_page* p : {&fast, &plain}) p->ctx->have_prev = 0;
+                    interp_content_full(fast.ctx.get(), data, data_len);
+                    strbuf scratch;
+                    test::plain_run_array(plain.ctx.get(), &scratch, data, data_len, 1);
+                    strbuf_free(&scratch);
+                    const std::string at = std::string(array) + " font " + std::to_string(font) + " round " +
+                                           std::to_string(round) + " of " + std::to_string(data_len);
+                    ASSERT_EQ(fast.text(), plain.text()) << at;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x))
+                        << at;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end),
+                              std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+                        << at;
+                }
             }
         }
     }

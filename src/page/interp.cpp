@@ -214,6 +214,12 @@ template <bool Scaled, bool Stretched>
     // The position and text in locals: the caller's are in memory.
     pen at = pen_out;
     strbuf out = out_out;
+    // Spaces written in place: the room is checked for each pair, and out's
+    // address is never taken, so that it stays in registers.
+    const auto put_spaces = [&](double count) {
+        std::memcpy(out.data + out.len, kSpaces, kMaxSpaces);
+        out.len += static_cast<std::uint64_t>(space_count(count));
+    };
     // The glyph of code, the k-th of its string (text length tl): placed if
     // first, else only moved, as glyph_run_show_with does. Placed on the
     // line: with the baseline of the glyph before (prev_y == y, checked
@@ -224,7 +230,7 @@ template <bool Scaled, bool Stretched>
         if (k == 0) {
             const double gap = at.x - at.prev_end;
             if (gap > rule.gap_floor && gap > rule.gap_threshold)
-                append_spaces(&out, gap / (rule.f * kGapSpace) + 0.5);
+                put_spaces(gap / (rule.f * kGapSpace) + 0.5);
             at.prev_end = at.x + a;
             at.x += a;
         } else {
@@ -233,6 +239,48 @@ template <bool Scaled, bool Stretched>
         }
         std::memcpy(out.data + out.len, memo->text[code], 8);
         out.len += tl;
+    };
+    // The next code of a literal string at k, and k moved past it: 1, or 0
+    // at its end, or -1 where this loop reads no further.
+    const auto literal_code = [p](std::int64_t& k, std::size_t& code) {
+        code = p[k];
+        const literal_byte b = kLiteralByte[code];
+        if (b == literal_byte::code) {
+            ++k;
+            return 1;
+        }
+        if (b == literal_byte::close) return 0;
+        if (b != literal_byte::escape) return -1;
+        const int e = kEscapedCode[p[k + 1]];
+        if (e < 0) return -1;
+        code = static_cast<std::size_t>(e);
+        k += 2;
+        return 1;
+    };
+    // The same for a hex string of digit pairs.
+    const auto hex_code = [p](std::int64_t& k, std::size_t& code) {
+        const int hi = kHexValue[p[k]], lo = kHexValue[p[k + 1]];
+        if ((hi | lo) < 0) return p[k] == '>' ? 0 : -1;
+        code = static_cast<std::size_t>(hi * 16 + lo);
+        k += 2;
+        return 1;
+    };
+    // The string from k on, 1 to kPairStringBytes codes the memo knows, shown
+    // up to its end (k then at its closing byte): whether it was whole.
+    const auto show_string = [&](auto next_code, std::int64_t& k) {
+        std::size_t code;
+        if (next_code(k, code) <= 0) return false;
+        std::uint8_t tl = memo->text_len[code];
+        if (tl == kMemoUnknown) return false;
+        show(code, tl, 0);
+        for (int m = 1;; ++m) {
+            const int got = next_code(k, code);
+            if (got == 0) return true;
+            if (got < 0 || m == kPairStringBytes) return false;
+            tl = memo->text_len[code];
+            if (tl == kMemoUnknown) return false;
+            show(code, tl, m);
+        }
     };
     if (!out.data || out.cap <= kPairRoom || !at.have_prev || !(at.prev_y == at.y)) return j;
     const std::int64_t from = j, last = len - kPairBytes;
@@ -247,7 +295,7 @@ template <bool Scaled, bool Stretched>
         // make it the same way (adjustment_step with the run's rule).
         double step = (-v / 1000.0) * adjust.size;
         if (Scaled) step *= adjust.scale;
-        if (step > adjust.half && step > adjust.floor) append_spaces(&out, step / adjust.space + 0.5);
+        if (step > adjust.half && step > adjust.floor) put_spaces(step / adjust.space + 0.5);
         at.x += step;
         j = k + kPairSpace[p[k]];
         // One glyph, "(F)" or "<0B>", the most common element of such arrays.
@@ -267,50 +315,20 @@ template <bool Scaled, bool Stretched>
             j = one_end;
             continue;
         }
-        const pen before = at;
+        // Only x, prev_end and the text change here: y and prev_y stay equal
+        // and have_prev set.
+        const double x_before = at.x, prev_end_before = at.prev_end;
         const std::uint64_t before_len = out.len;
-        int m = 0;
-        bool whole = false;
         k = j + 1;
-        if (p[j] == '(') {
-            for (;; ++m) {
-                std::size_t code = p[k];
-                const literal_byte b = kLiteralByte[code];
-                if (b == literal_byte::close) {
-                    whole = m > 0;
-                    break;
-                }
-                if (m == kPairStringBytes || b == literal_byte::open) break;
-                if (b == literal_byte::escape) {
-                    const int e = kEscapedCode[p[k + 1]];
-                    if (e < 0) break;
-                    code = static_cast<std::size_t>(e);
-                    k += 2;
-                } else {
-                    ++k;
-                }
-                const std::uint8_t tl = memo->text_len[code];
-                if (tl == kMemoUnknown) break;
-                show(code, tl, m);
-            }
-        } else if (p[j] == '<') {
-            for (;; ++m) {
-                const int hi = kHexValue[p[k]], lo = kHexValue[p[k + 1]];
-                if ((hi | lo) < 0) {
-                    whole = m > 0 && p[k] == '>';
-                    break;
-                }
-                if (m == kPairStringBytes) break;
-                const auto code = static_cast<std::size_t>(hi * 16 + lo);
-                k += 2;
-                const std::uint8_t tl = memo->text_len[code];
-                if (tl == kMemoUnknown) break;
-                show(code, tl, m);
-            }
-        }
+        bool whole = false;
+        if (p[j] == '(')
+            whole = show_string(literal_code, k);
+        else if (p[j] == '<')
+            whole = show_string(hex_code, k);
         if (!whole) {
             // The string as it stood: the general loop reads it afresh.
-            at = before;
+            at.x = x_before;
+            at.prev_end = prev_end_before;
             out.len = before_len;
             break;
         }
