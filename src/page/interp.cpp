@@ -184,7 +184,8 @@ constexpr auto kPairSpace = [] {
 
 // The bytes run_glyph_pairs may read from where a pair starts: a space, an
 // integer of a sign and nine digits, the byte after it (a space), then a
-// string of kPairStringBytes codes in hex and the byte after its last pair.
+// string of kPairStringBytes codes of two bytes each (hex digits or
+// escapes) and the two bytes read after its last code.
 inline constexpr std::int64_t kPairBytes = 1 + 10 + 1 + (2 * kPairStringBytes + 3);
 
 // run_glyph_pairs with the matrix scale and horizontal scaling fixed at
