@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fonts/tounicode.h"
@@ -318,6 +319,39 @@ TEST(FastGlyphs, LongStringsMatchAcrossBufferGrowth) {
     EXPECT_EQ(fast.text(), plain.text());
 }
 
+// Long strings take each code's advance from the run's set-up, filled once
+// per size, scales and font: switching among them, with codes learned
+// between and inside long strings (the alphabet grows as the steps go),
+// must place every glyph as the plain reading does.
+TEST(FastGlyphs, LongStringsMatchAcrossSetUps) {
+    text_page fast, plain;
+    add_fonts(fast);
+    add_fonts(plain);
+    std::mt19937 rng(61);
+    const double sizes[] = {9, 12, 0.5};
+    const double scales[] = {0, 2, 0.75};
+    const double tzs[] = {0, 0.8, 1.25};
+    for (int step = 0; step < 6000; ++step) {
+        const int k = static_cast<int>(rng() % 3) * 3;  // fonts 0, 3 and 6
+        const double font_size = sizes[rng() % 3], sx = scales[rng() % 3], tz = tzs[rng() % 3];
+        const int alphabet = 8 + step / 25;
+        std::string s(rng() % 3 ? 8 + rng() % 30 : 1 + rng() % 7, '\0');
+        for (char& c : s) c = static_cast<char>('!' + rng() % alphabet);
+        for (text_page* p : {&fast, &plain}) {
+            select_font(*p->ctx, k);
+            p->ctx->font_size = font_size;
+            p->ctx->tm_scale_x = sx;
+            p->ctx->tz_scale = tz;
+        }
+        emit_glyphs(fast.ctx.get(), &fast.ctx->font, bytes(s), size(s));
+        test::plain_emit_glyphs(plain.ctx.get(), &plain.ctx->font, bytes(s), size(s));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x)) << step;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end), std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+            << step;
+    }
+    EXPECT_EQ(fast.text(), plain.text());
+}
+
 TEST(FastGlyphs, TextArraysMatchElementByElementReading) {
     const char* const pieces[] = {"(ab)", "(a\\)b)", "(a(b)c)", "(\\101x)", "()", "<4142>", "<41 4>", "<>",
                                   "-250", "120", "-.5", "+3", "1.5.", "<</A (x)>>", "/N", " ", "\n", "[",
@@ -364,9 +398,20 @@ TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
                                   "<e9>", "<E9>", "<ff>", "(Notes)", "(ab)", "<4142>", "<0203e9>",
                                   "(abcdefghijklmnop)", "(abcdefghijklmnopq)", "<000102030405060708090a0b0c0d0e0f>",
                                   "<000102030405060708090a0b0c0d0e0f10>", "(fi\xe9 x)", "<00>", "<4g>", "(\\)", "())",
-                                  "(()", "()", "<>", "<414>", "<41 42>", "(a\\)b)", "(a(b)c)", "(a\\\\b)"};
+                                  "(()", "()", "<>", "<414>", "<41 42>", "(a\\)b)", "(a(b)c)", "(a\\\\b)",
+                                  // Escapes: one letter, delimiters, octal, line breaks, unknown letters;
+                                  // 16 codes with escapes, the longest read pair by pair, and 17.
+                                  "(\\b)", "(\\t\\n)", "(\\r\\f)", "(a\\(b)", "(\\)\\\\)", "(\\101)", "(a\\q)",
+                                  "(a\\\nb)", "(\\", "(abcdefghijklmno\\n)", "(abcdefghijklmnop\\n)",
+                                  "(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)",
+                                  "(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)",
+                                  // Whitespace before a string: one byte is read pair by pair.
+                                  "\n(a)", " (Notes)", " <41>", "\r\n(b)", "\t(\\t)",
+                                  // Hex glyphs whose digits read the other way round are codes too.
+                                  "<14>", "<16>", "<9e>", "<0B>", "<b0>"};
     const char* const numbers[] = {"-33", "2", "0", "-0", "-1200", "-999999999", "1000000000", "-4000", "250",
-                                   "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N"};
+                                   "-", "-.5", "12.5", "7.", "+3", "1.2.3", "00012", "-0000000001", " -20 ", "/N",
+                                   "\n-33", "\n45\n", "\r\n5", "123456789", "12345678", "-123456789.", "99999999 "};
     std::mt19937 rng(47);
     text_page fast, plain;
     add_fonts(fast);
@@ -409,6 +454,69 @@ TEST(FastGlyphs, GlyphPairArraysMatchElementByElementReading) {
             for (text_page* p : {&fast, &plain}) p->ctx->x = p->ctx->prev_end = 0;
     }
     EXPECT_GT(fast.text().size(), std::size_t{1} << 16);
+}
+
+// Strings read pair by pair are shown while they are read: one cut short by
+// a code the memo has not seen, by an escape or a delimiter read no further,
+// or by the 16-code limit must leave the position and text as they were
+// before it, spaces of its gap included, for the general loop to read it
+// afresh. Each array on fresh pages, the first string teaching the memo
+// the codes that follow, then once more with all of them known.
+TEST(FastGlyphs, GlyphPairStringsCutShortMatchElementByElementReading) {
+    const char* const arrays[] = {
+        "[(bc)-10(a)-20(bcX)-30(d)]", "[(bc)-10(a)-900(bcX)-30(d)]", "[(bc)-10(a)-20(b\\nX)5(c)]",
+        "[(bcd)-10(a)-20(bc\\101d)4(b)]", "[(bcd)-10(a)-20(bc(d)e)4(b)]", "[(bcd)-10(a)-20(bc\\\nd)4(b)]",
+        "[(bcd)-10(a)-20(bcd\\q)4(b)]", "[<6263>-10<61>-20<6263ff>4<62>]", "[<6263>-10<61>-900<626 3>4<62>]",
+        "[<6263>-10<61>-20<62634>4<62>]", "[(bc)-10(a)-20(bcbcbcbcbcbcbcbcb)4(c)-2000(cbcbcbcbcbcbcbcb)]",
+        "[<6263>-10<61>-20<626362636263626362636263626362636>4<62>]",
+        "[(bc)-10(a)-20(bcbcbcbcbcbcbcbc)4(c)-2000(cbcbcbcbcbcbcbcb)]",
+        "[(b\\n)-10(a)-20(\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n)4(b\\n\\nb)-3(\\n)]",
+        "[(bc)-10(a)\n-20\n(bc)\n-30 (cb) 40\n\n(b)  5(a)]", "[(bc)-10(a)-20(b)-30(c)-40()-50(b)-60(c)]",
+        "[(ab)-10(a)-20(b)-30(c)-40(d)-50(b)-60(c)-70(a)-80(b)-90(c)-100(a)]",
+        "[<41421424>-10<41>-20<14>-5<42>-7<24>]", "[(bc)-10(a)-20<6263>-30<63>-40(b)-50<62>]",
+        // Nothing placed yet: no gap before the first glyph.
+        "[()-900(a)-900(b)]", "[<>-900<61>-900<62>]",
+        // The longest pair, ending the data: read no further than it.
+        "[(b\\n)-1(a) -123456789 (\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n",
+        "[<6263>-1<61> -123456789 <6262626262626262626262626262626262>"};
+    for (int font = 0; font < 7; ++font) {
+        for (const char* const array : arrays) {
+            // Padded, so that the pairs are not cut short by the end of the
+            // data, and not, in a block of its own size (read past it, a
+            // sanitizer build fails).
+            const std::string padded = array + std::string(64, ' ');
+            const std::vector<std::uint8_t> exact(array, array + std::strlen(array));
+            for (const auto& [data, data_len] : {std::pair{bytes(padded), size(padded)},
+                                                 std::pair{exact.data(), static_cast<std::int64_t>(exact.size())}}) {
+                text_page fast, plain;
+                add_fonts(fast);
+                add_fonts(plain);
+                for (text_page* p : {&fast, &plain}) {
+                    select_font(*p->ctx, font);
+                    p->ctx->font_size = 10;
+                    p->ctx->tm_scale_x = font % 2 ? 1.5 : 0;
+                    p->ctx->tz_scale = font % 3 ? 0.8 : 0;
+                }
+                // Read again with the memo holding the codes, as if nothing
+                // had been placed yet.
+                for (int round = 0; round < 2; ++round) {
+                    for (text_page* p : {&fast, &plain}) p->ctx->have_prev = 0;
+                    interp_content_full(fast.ctx.get(), data, data_len);
+                    strbuf scratch;
+                    test::plain_run_array(plain.ctx.get(), &scratch, data, data_len, 1);
+                    strbuf_free(&scratch);
+                    const std::string at = std::string(array) + " font " + std::to_string(font) + " round " +
+                                           std::to_string(round) + " of " + std::to_string(data_len);
+                    ASSERT_EQ(fast.text(), plain.text()) << at;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->x), std::bit_cast<std::uint64_t>(plain.ctx->x))
+                        << at;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.ctx->prev_end),
+                              std::bit_cast<std::uint64_t>(plain.ctx->prev_end))
+                        << at;
+                }
+            }
+        }
+    }
 }
 
 // Strings before Tj and the quote operators: read in place or into the

@@ -141,10 +141,20 @@ constexpr auto kArrayByte = [] {
 inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std::int64_t* end) {
     const bool neg = p[j] == '-';
     std::int64_t k = j + neg;
-    std::uint32_t whole = 0;
-    const std::int64_t first = k;
-    while (k - first < 9 && is_digit(p[k])) whole = whole * 10 + (p[k++] - '0');
-    if (k == first || is_digit(p[k]) || p[k] == '.') return false;
+    std::uint32_t whole = static_cast<std::uint32_t>(p[k]) - '0';
+    if (whole > 9) return false;
+    ++k;
+    // Unrolled: adjustments are mostly one to four digits, and the count
+    // of digits read needs no test of its own.
+    int n = 1;
+#pragma GCC unroll 8
+    for (; n < 9; ++n) {
+        const std::uint32_t d = static_cast<std::uint32_t>(p[k]) - '0';
+        if (d > 9) break;
+        whole = whole * 10 + d;
+        ++k;
+    }
+    if (p[k] == '.' || (n == 9 && is_digit(p[k]))) return false;
     const double d = static_cast<double>(whole);
     *v = neg ? -d : d;
     *end = k;
@@ -154,104 +164,220 @@ inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std:
 // At most this many codes are read from one string by run_glyph_pairs.
 inline constexpr int kPairStringBytes = 16;
 
-// A short plain string at j, "(...)" holding no "(", ")" or backslash, or
-// "<...>" of hex digit pairs only, of 1 to kPairStringBytes bytes (all
-// readable: len - j > 2 * kPairStringBytes + 1): its bytes (in the content,
-// or decoded into hex) and their count, and the position after it; else -1.
-inline std::int64_t short_string_at(const std::uint8_t* p, std::int64_t j, std::uint8_t* hex, const std::uint8_t** s,
-                                    int* n) {
-    if (p[j] == '(') {
-        int m = 0;
-        while (m < kPairStringBytes) {
-            const std::uint8_t c = p[j + 1 + m];
-            if (c == ')') break;
-            if (c == '(' || c == '\\') return -1;
-            ++m;
+// What a byte is inside a literal string read by run_glyph_pairs: its own
+// code, the end, a backslash, or a "(" (nesting, left to the general loop).
+enum class literal_byte : std::uint8_t { code, close, escape, open };
+
+constexpr auto kLiteralByte = [] {
+    std::array<literal_byte, 256> t{};
+    t[')'] = literal_byte::close;
+    t['\\'] = literal_byte::escape;
+    t['('] = literal_byte::open;
+    return t;
+}();
+
+// The code a backslash and the byte after it stand for when that is one of
+// the one-letter escapes or an escaped delimiter, else -1 (octal codes and
+// line breaks are left to the general loop).
+constexpr auto kEscapedCode = [] {
+    std::array<std::int16_t, 256> t{};
+    for (auto& v : t) v = -1;
+    t['n'] = 0x0A;
+    t['r'] = 0x0D;
+    t['t'] = 0x09;
+    t['b'] = 0x08;
+    t['f'] = 0x0C;
+    t['('] = '(';
+    t[')'] = ')';
+    t['\\'] = '\\';
+    return t;
+}();
+
+// 1 for whitespace, which the general loop steps over byte by byte.
+constexpr auto kPairSpace = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int k = 0; k < 256; ++k) t[k] = is_pdf_ws(static_cast<std::uint8_t>(k)) ? 1 : 0;
+    return t;
+}();
+
+// The bytes run_glyph_pairs may read from where a pair starts: a space, an
+// integer of a sign and nine digits, the byte after it (a space), then a
+// string of kPairStringBytes codes of two bytes each (hex digits or
+// escapes) and the two bytes read after its last code.
+inline constexpr std::int64_t kPairBytes = 1 + 10 + 1 + (2 * kPairStringBytes + 3);
+
+// run_glyph_pairs with the matrix scale and horizontal scaling fixed at
+// compile time. Each string is read, checked and shown in one loop; when a
+// code is not in the memo, or the string is none of the plain ones read
+// here, the position and text are put back as they were before it and the
+// general loop takes the string.
+// Not inlined: each keeps its own registers.
+template <bool Scaled, bool Stretched>
+[[gnu::noinline]] std::int64_t glyph_pairs_with(const glyph_run& r, pen& pen_out, strbuf& out_out,
+                                                const std::uint8_t* p, std::int64_t len, std::int64_t j) {
+    // A pair writes at most each glyph's eight bytes, two runs of spaces
+    // (eight bytes each) and a NUL.
+    constexpr std::uint64_t kPairRoom = 8 * kPairStringBytes + 24;
+    const glyph_memo_font* const memo = r.memo;
+    const double size = r.size, scale_x = r.scale_x, tz = r.tz;
+    const adjust_rule adjust = r.adjust;
+    const line_rule rule = r.rule;
+    // Codes as size_t: an int index makes the compiler add and widen it
+    // again for each table.
+    const auto advance = [&](std::size_t code) {
+        double a = memo->width[code] * size;
+        if (Scaled) a *= scale_x;
+        if (Stretched) a *= tz;
+        return a;
+    };
+    // The position and text in locals: the caller's are in memory.
+    pen at = pen_out;
+    strbuf out = out_out;
+    // Spaces written in place: the room is checked for each pair, and out's
+    // address is never taken, so that it stays in registers.
+    const auto put_spaces = [&](double count) {
+        std::memcpy(out.data + out.len, kSpaces, kMaxSpaces);
+        out.len += static_cast<std::uint64_t>(space_count(count));
+    };
+    // The glyph of code, the k-th of its string (text length tl): placed if
+    // first, else only moved, as glyph_run_show_with does. Placed on the
+    // line: with the baseline of the glyph before (prev_y == y, checked
+    // below, and y never changes here) place finds no line change, since
+    // its tolerance is above 0; only the gap is left to measure.
+    const auto show = [&](std::size_t code, std::uint8_t tl, int k) {
+        const double a = advance(code);
+        if (k == 0) {
+            const double gap = at.x - at.prev_end;
+            if (gap > rule.gap_floor && gap > rule.gap_threshold)
+                put_spaces(gap / (rule.f * kGapSpace) + 0.5);
+            at.prev_end = at.x + a;
+            at.x += a;
+        } else {
+            at.prev_end = at.x + a;
+            at.x += a;
         }
-        if (m == 0 || p[j + 1 + m] != ')') return -1;
-        *s = p + j + 1;
-        *n = m;
-        return j + m + 2;
-    }
-    if (p[j] != '<') return -1;
-    int m = 0;
-    std::int64_t k = j + 1;
-    while (m < kPairStringBytes) {
-        const int a = kHexValue[p[k]], b = kHexValue[p[k + 1]];
-        if ((a | b) < 0) break;
-        hex[m++] = static_cast<std::uint8_t>(a * 16 + b);
+        std::memcpy(out.data + out.len, memo->text[code], 8);
+        out.len += tl;
+    };
+    // The next code of a literal string at k, and k moved past it: 1, or 0
+    // at its end, or -1 where this loop reads no further.
+    const auto literal_code = [p](std::int64_t& k, std::size_t& code) {
+        code = p[k];
+        const literal_byte b = kLiteralByte[code];
+        if (b == literal_byte::code) {
+            ++k;
+            return 1;
+        }
+        if (b == literal_byte::close) return 0;
+        if (b != literal_byte::escape) return -1;
+        const int e = kEscapedCode[p[k + 1]];
+        if (e < 0) return -1;
+        code = static_cast<std::size_t>(e);
         k += 2;
+        return 1;
+    };
+    // The same for a hex string of digit pairs.
+    const auto hex_code = [p](std::int64_t& k, std::size_t& code) {
+        const int hi = kHexValue[p[k]], lo = kHexValue[p[k + 1]];
+        if ((hi | lo) < 0) return p[k] == '>' ? 0 : -1;
+        code = static_cast<std::size_t>(hi * 16 + lo);
+        k += 2;
+        return 1;
+    };
+    // The string from k on, 1 to kPairStringBytes codes the memo knows, shown
+    // up to its end (k then at its closing byte): whether it was whole.
+    const auto show_string = [&](auto next_code, std::int64_t& k) {
+        std::size_t code;
+        if (next_code(k, code) <= 0) return false;
+        std::uint8_t tl = memo->text_len[code];
+        if (tl == kMemoUnknown) return false;
+        show(code, tl, 0);
+        for (int m = 1;; ++m) {
+            const int got = next_code(k, code);
+            if (got == 0) return true;
+            if (got < 0 || m == kPairStringBytes) return false;
+            tl = memo->text_len[code];
+            if (tl == kMemoUnknown) return false;
+            show(code, tl, m);
+        }
+    };
+    if (!out.data || out.cap <= kPairRoom || !at.have_prev || !(at.prev_y == at.y)) return j;
+    const std::int64_t from = j, last = len - kPairBytes;
+    // Nothing here grows the text: out.data stays, and the room is the
+    // length's distance from this.
+    const std::uint64_t room_end = out.cap - kPairRoom;
+    while (j <= last && out.len < room_end) {
+        double v;
+        std::int64_t k = j + kPairSpace[p[j]];
+        if (!plain_integer(p, k, &v, &k)) break;
+        // The adjustment is made whatever follows: the general loop would
+        // make it the same way (adjustment_step with the run's rule).
+        double step = (-v / 1000.0) * adjust.size;
+        if (Scaled) step *= adjust.scale;
+        if (step > adjust.half && step > adjust.floor) put_spaces(step / adjust.space + 0.5);
+        at.x += step;
+        j = k + kPairSpace[p[k]];
+        // One glyph, "(F)" or "<0B>", the most common element of such arrays.
+        std::size_t one = 0;
+        std::int64_t one_end = 0;
+        if (p[j] == '(' && p[j + 2] == ')' && kLiteralByte[p[j + 1]] == literal_byte::code) {
+            one = p[j + 1];
+            one_end = j + 3;
+        } else if (p[j] == '<' && p[j + 3] == '>' && (kHexValue[p[j + 1]] | kHexValue[p[j + 2]]) >= 0) {
+            one = static_cast<std::size_t>(kHexValue[p[j + 1]] * 16 + kHexValue[p[j + 2]]);
+            one_end = j + 4;
+        }
+        if (one_end) {
+            const std::uint8_t tl = memo->text_len[one];
+            if (tl == kMemoUnknown) break;
+            show(one, tl, 0);
+            j = one_end;
+            continue;
+        }
+        // Only x, prev_end and the text change here: y and prev_y stay equal
+        // and have_prev set.
+        const double x_before = at.x, prev_end_before = at.prev_end;
+        const std::uint64_t before_len = out.len;
+        k = j + 1;
+        bool whole = false;
+        if (p[j] == '(')
+            whole = show_string(literal_code, k);
+        else if (p[j] == '<')
+            whole = show_string(hex_code, k);
+        if (!whole) {
+            // The string as it stood: the general loop reads it afresh.
+            at.x = x_before;
+            at.prev_end = prev_end_before;
+            out.len = before_len;
+            break;
+        }
+        j = k + 1;
     }
-    if (m == 0 || p[k] != '>') return -1;
-    *s = hex;
-    *n = m;
-    return k + 1;
+    if (j != from) out.data[out.len] = '\0';
+    pen_out = at;
+    out_out = out;
+    return j;
 }
 
 // Arrays that place each glyph of a one-byte font, "(F)-33(l)-44" or
 // "<0B>2<0D>-3", or each word, "(Notes)-375(from)", read pair by pair from j
 // (just after a string the general loop showed) while the codes are in the
 // memo: each adjustment made and each string's first glyph placed in full
-// as the general loop does, with the room for a pair checked once. Returns
-// where the general loop goes on.
+// as the general loop does, with the room for a pair checked once. A space
+// may stand before a number or a string. Returns where the general loop
+// goes on.
 std::int64_t run_glyph_pairs(const glyph_run& r, pen& at, strbuf& out, const std::uint8_t* p, std::int64_t len,
                              std::int64_t j) {
-    // A pair writes at most each glyph's eight bytes, two runs of spaces
-    // (eight bytes each) and a NUL.
-    constexpr std::uint64_t kPairRoom = 8 * kPairStringBytes + 24;
-    const glyph_memo_font* const memo = r.memo;
-    const double size = r.size, scale_x = r.scale_x, tz = r.tz;
-    const bool stretched = tz > kMinHorizontalScaling;
-    const std::int64_t from = j;
-    // An integer of nine digits, its sign and the byte after it, then the
-    // longest string read here.
-    while (len - j >= 12 + 2 * kPairStringBytes + 2 && out.data && out.cap - out.len > kPairRoom) {
-        double v;
-        if (!plain_integer(p, j, &v, &j)) break;
-        // The adjustment is made whatever follows: the general loop would
-        // make it the same way.
-        glyph_run_adjust_at(&r, at, out, v);
-        if (p[j] == '(' && p[j + 2] == ')' && p[j + 1] != ')' && p[j + 1] != '(' && p[j + 1] != '\\') {
-            // One glyph, the most common element of such arrays.
-            const std::uint8_t code = p[j + 1];
-            if (memo->text_len[code] == kMemoUnknown) break;
-            double a = memo->width[code] * size;
-            a = scaled_by(a, scale_x);
-            if (stretched) a *= tz;
-            place(at, &out, r.rule, a);
-            std::memcpy(out.data + out.len, memo->text[code], 8);
-            out.len += memo->text_len[code];
-            j += 3;
-            continue;
-        }
-        std::uint8_t hex[kPairStringBytes];
-        const std::uint8_t* s;
-        int n;
-        const std::int64_t next = short_string_at(p, j, hex, &s, &n);
-        if (next < 0) break;
-        bool known = true;
-        for (int k = 0; k < n; ++k) known &= memo->text_len[s[k]] != kMemoUnknown;
-        if (!known) break;
-        for (int k = 0; k < n; ++k) {
-            const std::uint8_t code = s[k];
-            double a = memo->width[code] * size;
-            a = scaled_by(a, scale_x);
-            if (stretched) a *= tz;
-            if (k == 0) {
-                place(at, &out, r.rule, a);
-            } else {
-                // As glyph_run_show_with: no line change or gap after the
-                // first glyph of a string.
-                at.prev_end = at.x + a;
-                at.x += a;
-            }
-            std::memcpy(out.data + out.len, memo->text[code], 8);
-            out.len += memo->text_len[code];
-        }
-        j = next;
-    }
-    if (j != from) out.data[out.len] = '\0';
-    return j;
+    // Most arrays of words go on with a fraction or end here: that much is
+    // found out before the run's rules are taken into registers.
+    double v;
+    std::int64_t k;
+    if (len - j < kPairBytes || !plain_integer(p, j + kPairSpace[p[j]], &v, &k)) return j;
+    const bool scaled = r.scale_x > kMinMatrixScale, stretched = r.tz > kMinHorizontalScaling;
+    if (scaled) return stretched ? glyph_pairs_with<true, true>(r, at, out, p, len, j)
+                                 : glyph_pairs_with<true, false>(r, at, out, p, len, j);
+    return stretched ? glyph_pairs_with<false, true>(r, at, out, p, len, j)
+                     : glyph_pairs_with<false, false>(r, at, out, p, len, j);
 }
 
 // An array shown with a font: the strings and adjustments go through one

@@ -56,16 +56,22 @@ inline line_rule line_rule_of(double size, double scale_x, double scale_y) {
     return {tol, f, kGapFloor * f, kGapThreshold * f};
 }
 
-// Appends as many spaces as the integer part of count, at least 1 and at most
-// kMaxSpaces. Clamped in floating point, so huge or NaN counts stay defined.
-inline void append_spaces(strbuf* out, double count) {
-    static const char kSpaces[kMaxSpaces] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+// The integer part of count, at least 1 and at most kMaxSpaces. Clamped in
+// floating point, so huge or NaN counts stay defined.
+inline int space_count(double count) {
     int n = 1;
     if (count >= kMaxSpaces)
         n = kMaxSpaces;
     else if (count >= 1.0)
         n = static_cast<int>(count);
-    buf_small(out, kSpaces, static_cast<std::uint64_t>(n));
+    return n;
+}
+
+inline constexpr char kSpaces[kMaxSpaces] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// Appends space_count(count) spaces.
+inline void append_spaces(strbuf* out, double count) {
+    buf_small(out, kSpaces, static_cast<std::uint64_t>(space_count(count)));
 }
 
 // An adjustment counts a space as a quarter of the font size, and turns into

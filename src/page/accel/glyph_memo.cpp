@@ -53,6 +53,7 @@ glyph_memo_font* memo_for(glyph_memo* m, const font_info& font) {
     f->font = font;
     f->used = true;
     std::memset(f->text_len, kMemoUnknown, sizeof f->text_len);
+    f->known_count = 0;
     return f;
 }
 

@@ -26,8 +26,11 @@ struct glyph_memo_font {
     font_info font;                          // the record, field by field
     bool used = false;
     std::uint8_t text_len[kMemoCodes];       // kMemoUnknown: not yet seen
-    char text[kMemoCodes][kMemoTextBytes];
+    // Aligned, so that a code's text is one load at a fixed offset.
+    alignas(8) char text[kMemoCodes][kMemoTextBytes];
     double width[kMemoCodes];                // code_width / 1000
+    std::uint8_t known[kMemoCodes];          // the codes learned, in order
+    int known_count = 0;
 };
 
 // What setting up a glyph run derived from the text state last time, with
@@ -39,6 +42,14 @@ struct run_setup {
     line_rule rule;
     adjust_rule adjust;
     glyph_memo_font* memo;
+    // The advance of each code known to memo at this size and these scales,
+    // the same product a glyph's placement forms, for the first
+    // advances_filled codes of memo->known: filled up when a long string
+    // asks. Glyph runs never overlap (glyph_run_begin checks it) and each
+    // takes or replaces this set-up as it begins: it is always the open
+    // run's own.
+    int advances_filled = 0;
+    double advance[kMemoCodes];
 };
 
 struct glyph_memo {

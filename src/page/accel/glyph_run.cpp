@@ -16,6 +16,7 @@ void emit_and_learn(strbuf* out, glyph_memo_font* memo, const font_info& font, s
     const std::uint64_t got = out->len - before;
     if (got) std::memcpy(memo->text[code], out->data + before, got);
     memo->text_len[code] = static_cast<std::uint8_t>(got);
+    if (memo->known_count < kMemoCodes) memo->known[memo->known_count++] = static_cast<std::uint8_t>(code);
 }
 
 void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
@@ -31,6 +32,16 @@ void glyph_run_setup(glyph_run* r, page_ctx* ctx, const font_info* font) {
     kept.rule = r->rule;
     kept.adjust = r->adjust;
     kept.memo = r->memo;
+    kept.advances_filled = 0;
+}
+
+void fill_advances(const glyph_run* r, run_setup* kept) {
+    const glyph_memo_font* const memo = r->memo;
+    for (int k = kept->advances_filled; k < memo->known_count; ++k) {
+        const std::uint8_t code = memo->known[k];
+        kept->advance[code] = memo_advance(r, memo->width[code]);
+    }
+    kept->advances_filled = memo->known_count;
 }
 
 void glyph_run_show_long(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {

@@ -127,34 +127,56 @@ inline void place(pen& p, strbuf* out, const line_rule& r, double a) {
     p.x += a;
 }
 
+// The advance of a glyph of width w (in text space units) in the run: the
+// product glyph_run_show_with forms, in the same order.
+inline double memo_advance(const glyph_run* r, double w) {
+    double a = w * r->size;
+    a = scaled_by(a, r->scale_x);
+    if (r->tz > kMinHorizontalScaling) a *= r->tz;
+    return a;
+}
+
+// Fills kept->advance for the codes the run's memo learned since it was last
+// filled; kept is the run's own set-up.
+void fill_advances(const glyph_run* r, run_setup* kept);
+
+// The advances (from the set-up) and texts of s[i] on while their codes
+// are in the memo, added to x and written at data + len (room checked by the
+// caller). Returns where it stopped.
+inline std::int64_t add_known_advances(const glyph_memo_font* memo, const double* advance, const std::uint8_t* s,
+                                       std::int64_t i, std::int64_t n, char* data, std::uint64_t& len, double& x) {
+    // Codes as size_t: an int index makes the compiler add and widen it
+    // again for each table.
+    for (; i < n; ++i) {
+        const std::size_t code = s[i];
+        const std::uint8_t text_len = memo->text_len[code];
+        if (text_len == kMemoUnknown) break;
+        x += advance[code];
+        std::memcpy(data + len, memo->text[code], 8);
+        len += text_len;
+    }
+    return i;
+}
+
 // The glyphs of a one-byte font from s[i] on, after the first of their
 // string, while their codes are in the memo: as the loop below shows them
 // (no line change or gap can arise after the first glyph), but with the
 // room for all of them checked once. Returns where it stopped.
-inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s,
-                                     std::int64_t i, std::int64_t n) {
+// Always inlined: out of line, the position and text would go through
+// memory.
+[[gnu::always_inline]] inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out,
+                                                            const std::uint8_t* s, std::int64_t i, std::int64_t n) {
     // Each glyph copies eight bytes, and a NUL follows the text.
     if (!out.data || out.cap - out.len <= 8 * static_cast<std::uint64_t>(n - i)) return i;
     const glyph_memo_font* const memo = r->memo;
-    const double size = r->size, scale_x = r->scale_x, tz = r->tz;
-    const bool scaled = scale_x > kMinMatrixScale, stretched = tz > kMinHorizontalScaling;
-    char* const data = out.data;
     std::uint64_t len = out.len;
     double x = p.x;
     const std::int64_t from = i;
-    for (; i < n; ++i) {
-        const std::uint8_t code = s[i];
-        const std::uint8_t text_len = memo->text_len[code];
-        if (text_len == kMemoUnknown) break;
-        double a = memo->width[code] * size;
-        if (scaled) a *= scale_x;
-        if (stretched) a *= tz;
-        x += a;
-        std::memcpy(data + len, memo->text[code], 8);
-        len += text_len;
-    }
+    run_setup& kept = r->ctx->memo.setup;
+    if (kept.advances_filled != memo->known_count) fill_advances(r, &kept);
+    i = add_known_advances(memo, kept.advance, s, i, n, out.data, len, x);
     if (i == from) return i;
-    data[len] = '\0';
+    out.data[len] = '\0';
     out.len = len;
     p.x = p.prev_end = x;
     return i;
@@ -164,8 +186,10 @@ inline std::int64_t show_known_bytes(const glyph_run* r, pen& p, strbuf& out, co
 // of many strings keeps them in its own locals between strings.
 // Bulk: show_known_bytes takes over after each glyph shown one by one (for
 // long strings; short ones would only pay for its checks).
+// Always inlined, for the same reason as show_known_bytes.
 template <bool Bulk>
-inline void glyph_run_show_with(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s, std::int64_t n) {
+[[gnu::always_inline]] inline void glyph_run_show_with(const glyph_run* r, pen& p, strbuf& out, const std::uint8_t* s,
+                                                       std::int64_t n) {
     if (!s || n <= 0) return;
     const bool two_bytes = r->two_bytes;
     const std::int64_t step = two_bytes ? 2 : 1;
