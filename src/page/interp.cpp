@@ -200,6 +200,15 @@ constexpr auto kPairSpace = [] {
     return t;
 }();
 
+// j, or past the whitespace byte at j. A branch, not an add of the byte's
+// class: spaces are rare, and a predicted branch keeps the load of the
+// byte off the chain of positions from one pair to the next.
+inline std::int64_t skip_pair_space(const std::uint8_t* p, std::int64_t j) {
+    if (kPairSpace[p[j]]) [[unlikely]]
+        return j + 1;
+    return j;
+}
+
 // The bytes run_glyph_pairs may read from where a pair starts: a space, an
 // integer of a sign and nine digits, the byte after it (a space), then a
 // string of kPairStringBytes codes of two bytes each (hex digits or
@@ -308,7 +317,7 @@ template <bool Scaled, bool Stretched>
     const std::uint64_t room_end = out.cap - kPairRoom;
     while (j <= last && out.len < room_end) {
         double v;
-        std::int64_t k = j + kPairSpace[p[j]];
+        std::int64_t k = skip_pair_space(p, j);
         if (!plain_integer(p, k, &v, &k)) break;
         // The adjustment is made whatever follows: the general loop would
         // make it the same way (adjustment_step with the run's rule).
@@ -316,7 +325,7 @@ template <bool Scaled, bool Stretched>
         if (Scaled) step *= adjust.scale;
         if (step > adjust.half && step > adjust.floor) put_spaces(step / adjust.space + 0.5);
         at.x += step;
-        j = k + kPairSpace[p[k]];
+        j = skip_pair_space(p, k);
         // One glyph, "(F)" or "<0B>", the most common element of such arrays.
         std::size_t one = 0;
         std::int64_t one_end = 0;
