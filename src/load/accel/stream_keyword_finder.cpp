@@ -129,7 +129,12 @@ struct stream_keyword_finder::impl {
     std::int64_t len;
     walk_memo dicts;
     walk_memo strings;
-    plain_runs<bool (*)(std::uint8_t)> runs;
+    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
+    // walk, so a run of them is passed as one token.
+    struct plain_byte {
+        bool operator()(std::uint8_t c) const { return c != '<' && c != '>' && c != '('; }
+    };
+    plain_runs<plain_byte> runs;
 
     // One token of a literal string: a backslash passes the byte after it.
     step string_step(std::int64_t x) const {
@@ -160,14 +165,11 @@ struct stream_keyword_finder::impl {
         return {tok::other, plain_run_end(x)};
     }
 
-    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
-    // walk, so a run of them is passed as one token.
-    static bool plain(std::uint8_t c) { return c != '<' && c != '>' && c != '('; }
     std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, len); }
 };
 
 stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int64_t len)
-    : impl_(new impl{data, len, {}, {}, {data, &impl::plain}}) {}
+    : impl_(new impl{data, len, {}, {}, {data, {}}}) {}
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 

@@ -206,8 +206,11 @@ struct type_finder::chain {
 
     // Bytes that are one-byte tokens of no meaning to the walk wherever they
     // stand, so a run of them is passed at once.
-    static bool plain(std::uint8_t c) { return c != '%' && c != '(' && c != '<' && c != '>' && c != '/'; }
-    plain_runs<bool (*)(std::uint8_t)> runs{data, &chain::plain};
+    struct plain_byte {
+        bool operator()(std::uint8_t c) const { return c != '%' && c != '(' && c != '<' && c != '>' && c != '/'; }
+    };
+    static bool plain(std::uint8_t c) { return plain_byte{}(c); }
+    plain_runs<plain_byte> runs{data, {}};
     std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, limit); }
 
     // obj_type's search from start: walked byte by byte until it lands on
