@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -60,34 +61,69 @@ name_positions collect_name(const std::uint8_t* data, std::int64_t len, const ch
     return out;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = is_name_char(static_cast<std::uint8_t>(c));
+    return t;
+}();
+
+bool run_is(const std::uint8_t* run, std::string_view name) { return std::memcmp(run, name.data(), name.size()) == 0; }
+
+}  // namespace
+
 file_names collect_names(const std::uint8_t* data, std::int64_t len) {
     file_names out;
-    struct wanted {
-        std::string_view name;
-        name_positions* hits;
-    };
-    const wanted names[] = {{"Length", &out.length}, {"ObjStm", &out.objstm}, {"FlateDecode", &out.flate},
-                            {"N", &out.n},           {"First", &out.first},   {"Kids", &out.kids},
-                            {"Catalog", &out.catalog}};
+    out.length.name_len = 6;
+    out.objstm.name_len = 6;
+    out.flate.name_len = 11;
+    out.n.name_len = 1;
+    out.first.name_len = 5;
+    out.kids.name_len = 4;
+    out.catalog.name_len = 7;
     constexpr std::int64_t kLongest = 11;  // FlateDecode
-    for (const wanted& w : names) w.hits->name_len = static_cast<std::int64_t>(w.name.size());
     // A hit is a "/" whose run of name characters is exactly the name; a
     // run longer than the longest name matches none, so no run is read
-    // further than that.
+    // further than that. The run's length picks the names it may be.
     for (std::int64_t i = 0; i + 1 < len;) {
         const void* slash = std::memchr(data + i, '/', static_cast<std::size_t>(len - 1 - i));
         if (!slash) break;
         i = static_cast<const std::uint8_t*>(slash) - data;
-        std::int64_t j = i + 1;
-        while (j < len && j - (i + 1) <= kLongest && is_name_char(data[j])) ++j;
-        const std::string_view run(reinterpret_cast<const char*>(data + i + 1), static_cast<std::size_t>(j - (i + 1)));
-        for (const wanted& w : names) {
-            if (run == w.name) {
-                w.hits->at.push_back(i);
+        const std::uint8_t* const run = data + i + 1;
+        const std::int64_t room = std::min(len - (i + 1), kLongest + 1);
+        std::int64_t k = 0;
+        while (k < room && kNameChar[run[k]]) ++k;
+        name_positions* hit = nullptr;
+        switch (k) {
+            case 1:
+                if (run[0] == 'N') hit = &out.n;
                 break;
-            }
+            case 4:
+                if (run_is(run, "Kids")) hit = &out.kids;
+                break;
+            case 5:
+                if (run_is(run, "First")) hit = &out.first;
+                break;
+            case 6:
+                if (run_is(run, "Length")) {
+                    hit = &out.length;
+                } else if (run_is(run, "ObjStm")) {
+                    hit = &out.objstm;
+                }
+                break;
+            case 7:
+                if (run_is(run, "Catalog")) hit = &out.catalog;
+                break;
+            case 11:
+                if (run_is(run, "FlateDecode")) hit = &out.flate;
+                break;
+            default:
+                break;
         }
-        ++i;
+        if (hit) hit->at.push_back(i);
+        // The run holds no "/".
+        i += 1 + k;
     }
     return out;
 }
