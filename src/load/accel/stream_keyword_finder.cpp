@@ -1,6 +1,7 @@
 #include "load/accel/stream_keyword_finder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -173,10 +174,65 @@ stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int6
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 
+namespace {
+
+constexpr std::int64_t kUndecided = -2;
+
+// Nonzero when one of the eight bytes at p is '<', '>' or '('.
+std::uint64_t has_dict_token8(const std::uint8_t* p) {
+    constexpr std::uint64_t kLanes = 0x0101010101010101;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A lane of x is zero exactly where the byte equals the one tested for.
+    const auto has_zero = [](std::uint64_t x) { return (x - kLanes) & ~x & (0x80 * kLanes); };
+    return has_zero(w ^ ('<' * kLanes)) | has_zero(w ^ ('>' * kLanes)) | has_zero(w ^ ('(' * kLanes));
+}
+
+// dict_stream_kw's walk over at most kShortWalk bytes from pos: the
+// position of its closing ">>", -1 where the walk fails, or kUndecided when
+// it meets a string, nests deeper than kShortDepth or runs longer. Most
+// dictionaries end this way without the memo's lookups; each walk costs at
+// most kShortWalk bytes, and nesting (as hostile files pile it up) gives up
+// sooner.
+constexpr std::int64_t kShortWalk = 256;
+constexpr std::int64_t kShortDepth = 8;
+std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t pos) {
+    const std::int64_t end = len - pos > kShortWalk ? pos + kShortWalk : len;
+    std::int64_t depth = 0;
+    std::int64_t i = pos;
+    while (i < end) {
+        if (end - i >= 8 && !has_dict_token8(data + i)) {
+            i += 8;
+            continue;
+        }
+        const std::uint8_t c = data[i];
+        if (c == '<' || c == '>') {
+            if (i + 1 >= len) return -1;
+            if (data[i + 1] != c) {
+                ++i;
+                continue;
+            }
+            if (c == '<') {
+                if (++depth > kShortDepth) return kUndecided;
+            } else if (--depth == 0) {
+                return i;
+            }
+            i += 2;
+            continue;
+        }
+        if (c == '(') return kUndecided;
+        ++i;
+    }
+    return kUndecided;
+}
+
+}  // namespace
+
 std::int64_t stream_keyword_finder::find(std::int64_t pos) {
     if (pos < 0) pos = 0;
     impl& m = *impl_;
-    const std::int64_t t = m.dicts.run(pos, [&m](std::int64_t p) { return m.dict_step(p); });
+    std::int64_t t = short_walk(m.data, m.len, pos);
+    if (t == kUndecided) t = m.dicts.run(pos, [&m](std::int64_t p) { return m.dict_step(p); });
     if (t < 0) return -1;
     const std::int64_t s = skip_ws(m.data, t + 2, m.len);
     return kw_at(m.data, s, m.len, "stream") ? s : -1;

@@ -10,9 +10,12 @@
 // The finder keeps the last long walk with its running depths and, for each
 // depth, where ">>" reached it; a later walk that lands on that chain finds
 // its end by lookup (extending the chain when it runs past it). String
-// literals inside dictionaries are passed the same way.
+// literals inside dictionaries are passed the same way. A dictionary that
+// closes within a few hundred bytes, without strings or deep nesting, is
+// walked directly first, as most are; only the others reach the memo.
 // Bound: memory is the kept chain, one entry per token on it, and its
-// marks of where ">>" reached each depth.
+// marks of where ">>" reached each depth; the direct walk reads at most
+// 256 bytes per header.
 // Held against dict_stream_kw by tests/doc_stream_keyword_test.cpp.
 #pragma once
 
