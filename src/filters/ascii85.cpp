@@ -79,25 +79,22 @@ bool whole_groups(const std::uint8_t* in, std::int64_t n, std::int64_t* i, stage
     std::int64_t len = o->len;
     // Groups end at or before this without growing the block.
     std::int64_t limit = std::min(o->cap, kMaxStreamBytes);
-    // Four groups at a time while twenty digits come (the last two tests of
-    // eight bytes overlap).
-    while (n - at >= 20) {
-        const std::uint8_t* const p = in + at;
+    // Four groups at a time while twenty digits come and sixteen bytes fit
+    // (the last two tests of eight bytes overlap); where the block must
+    // grow, the loop below grows it.
+    const std::int64_t steps = std::min((n - at) / 20, (limit - len) / 16);
+    const std::uint8_t* p = in + at;
+    std::uint8_t* q = o->data + len;
+    std::int64_t done = 0;
+    for (; done < steps; ++done, p += 20, q += 16) {
         if (non_digits8(p) | non_digits8(p + 8) | non_digits8(p + 12)) break;
-        if (limit - len < 16) {
-            o->len = len;
-            if (!room_for_group(o)) return false;
-            limit = std::min(o->cap, kMaxStreamBytes);
-            if (limit - len < 16) break;
-        }
-        std::uint8_t* const q = o->data + len;
         put_be32(q, group_value(p));
         put_be32(q + 4, group_value(p + 5));
         put_be32(q + 8, group_value(p + 10));
         put_be32(q + 12, group_value(p + 15));
-        len += 16;
-        at += 20;
     }
+    at += 20 * done;
+    len += 16 * done;
     while (n - at >= 5) {
         const std::uint32_t d0 = kDigit[in[at]], d1 = kDigit[in[at + 1]], d2 = kDigit[in[at + 2]],
                             d3 = kDigit[in[at + 3]], d4 = kDigit[in[at + 4]];
