@@ -69,8 +69,6 @@ constexpr std::array<bool, 256> kNameChar = [] {
     return t;
 }();
 
-bool run_is(const std::uint8_t* run, std::string_view name) { return std::memcmp(run, name.data(), name.size()) == 0; }
-
 }  // namespace
 
 file_names collect_names(const std::uint8_t* data, std::int64_t len) {
@@ -82,48 +80,48 @@ file_names collect_names(const std::uint8_t* data, std::int64_t len) {
     out.first.name_len = 5;
     out.kids.name_len = 4;
     out.catalog.name_len = 7;
-    constexpr std::int64_t kLongest = 11;  // FlateDecode
-    // A hit is a "/" whose run of name characters is exactly the name; a
-    // run longer than the longest name matches none, so no run is read
-    // further than that. The run's length picks the names it may be.
-    for (std::int64_t i = 0; i + 1 < len;) {
+    // A hit is a "/" followed by the name and then a byte that is no name
+    // character (or the file's end). The byte after the "/" picks the one
+    // or two names it may start; most "/" (in binary or base-85 data) start
+    // none.
+    for (std::int64_t i = 0; i + 1 < len; ++i) {
         const void* slash = std::memchr(data + i, '/', static_cast<std::size_t>(len - 1 - i));
         if (!slash) break;
         i = static_cast<const std::uint8_t*>(slash) - data;
         const std::uint8_t* const run = data + i + 1;
-        const std::int64_t room = std::min(len - (i + 1), kLongest + 1);
-        std::int64_t k = 0;
-        while (k < room && kNameChar[run[k]]) ++k;
+        const std::int64_t room = len - (i + 1);
+        const auto is = [&](std::string_view name) {
+            const auto k = static_cast<std::int64_t>(name.size());
+            return k <= room && std::memcmp(run, name.data(), name.size()) == 0 && (k == room || !kNameChar[run[k]]);
+        };
         name_positions* hit = nullptr;
-        switch (k) {
-            case 1:
-                if (run[0] == 'N') hit = &out.n;
+        switch (run[0]) {
+            case 'N':
+                if (is("N")) hit = &out.n;
                 break;
-            case 4:
-                if (run_is(run, "Kids")) hit = &out.kids;
+            case 'K':
+                if (is("Kids")) hit = &out.kids;
                 break;
-            case 5:
-                if (run_is(run, "First")) hit = &out.first;
-                break;
-            case 6:
-                if (run_is(run, "Length")) {
-                    hit = &out.length;
-                } else if (run_is(run, "ObjStm")) {
-                    hit = &out.objstm;
+            case 'F':
+                if (is("First")) {
+                    hit = &out.first;
+                } else if (is("FlateDecode")) {
+                    hit = &out.flate;
                 }
                 break;
-            case 7:
-                if (run_is(run, "Catalog")) hit = &out.catalog;
+            case 'L':
+                if (is("Length")) hit = &out.length;
                 break;
-            case 11:
-                if (run_is(run, "FlateDecode")) hit = &out.flate;
+            case 'O':
+                if (is("ObjStm")) hit = &out.objstm;
+                break;
+            case 'C':
+                if (is("Catalog")) hit = &out.catalog;
                 break;
             default:
                 break;
         }
         if (hit) hit->at.push_back(i);
-        // The run holds no "/".
-        i += 1 + k;
     }
     return out;
 }
