@@ -1,6 +1,7 @@
 #include "load/accel/stream_keyword_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -201,9 +202,16 @@ std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t
     std::int64_t depth = 0;
     std::int64_t i = pos;
     while (i < end) {
-        if (end - i >= 8 && !has_dict_token8(data + i)) {
-            i += 8;
-            continue;
+        if (end - i >= 8) {
+            const std::uint64_t tokens = has_dict_token8(data + i);
+            if (!tokens) {
+                i += 8;
+                continue;
+            }
+            // The lowest marked lane is a token for certain (marks above a
+            // true one may be false), and in memory order it is the first
+            // byte only where the low lane comes first.
+            if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(tokens) / 8;
         }
         const std::uint8_t c = data[i];
         if (c == '<' || c == '>') {
