@@ -189,17 +189,21 @@ std::uint64_t has_dict_token8(const std::uint8_t* p) {
     return has_zero(w ^ ('<' * kLanes)) | has_zero(w ^ ('>' * kLanes)) | has_zero(w ^ ('(' * kLanes));
 }
 
-// dict_stream_kw's walk over at most kShortWalk bytes from pos: the
+// dict_stream_kw's walk over at most kShortWalk bytes from pos, and not
+// past walk_end where that lies in between: the
 // position of its closing ">>", -1 where the walk fails, or kUndecided when
-// it meets a string, nests deeper than kShortDepth or runs longer. Most
-// dictionaries end this way without the memo's lookups; each walk costs at
-// most kShortWalk bytes, and nesting (as hostile files pile it up) gives up
-// sooner.
+// it meets a string, nests deeper than kShortDepth, meets more than
+// kShortBrackets of '<' and '>' or runs longer. Most dictionaries end this
+// way without the memo's lookups; each walk costs at most kShortWalk bytes,
+// and the brackets hostile files pile up make it give up sooner.
 constexpr std::int64_t kShortWalk = 256;
-constexpr std::int64_t kShortDepth = 8;
-std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t pos) {
-    const std::int64_t end = len - pos > kShortWalk ? pos + kShortWalk : len;
+constexpr std::int64_t kShortDepth = 4;
+constexpr std::int64_t kShortBrackets = 12;
+std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t pos, std::int64_t walk_end) {
+    std::int64_t end = len - pos > kShortWalk ? pos + kShortWalk : len;
+    if (walk_end >= pos && walk_end < end) end = walk_end;
     std::int64_t depth = 0;
+    std::int64_t brackets = kShortBrackets;
     std::int64_t i = pos;
     while (i < end) {
         if (end - i >= 8) {
@@ -216,6 +220,7 @@ std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t
         const std::uint8_t c = data[i];
         if (c == '<' || c == '>') {
             if (i + 1 >= len) return -1;
+            if (--brackets < 0) return kUndecided;
             if (data[i + 1] != c) {
                 ++i;
                 continue;
@@ -236,10 +241,10 @@ std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t
 
 }  // namespace
 
-std::int64_t stream_keyword_finder::find(std::int64_t pos) {
+std::int64_t stream_keyword_finder::find(std::int64_t pos, std::int64_t walk_end) {
     if (pos < 0) pos = 0;
     impl& m = *impl_;
-    std::int64_t t = short_walk(m.data, m.len, pos);
+    std::int64_t t = short_walk(m.data, m.len, pos, walk_end);
     if (t == kUndecided) t = m.dicts.run(pos, [&m](std::int64_t p) { return m.dict_step(p); });
     if (t < 0) return -1;
     const std::int64_t s = skip_ws(m.data, t + 2, m.len);
