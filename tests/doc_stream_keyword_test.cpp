@@ -54,6 +54,33 @@ TEST(DocStreamKeyword, MatchesTheDirectWalk) {
     }
 }
 
+// Dictionaries as files hold them, short and long (a short one is walked
+// apart from the memo, several bytes at a time), nested, with strings and
+// hex strings, cut off anywhere: the walk's tokens fall on every place of
+// such a step, and walks end just before, at and after its bounds.
+TEST(DocStreamKeyword, OrdinaryDictionariesOfEveryLength) {
+    static const char* pieces[] = {"/Length 812 ", "/Filter/FlateDecode", "/DecodeParms<</Predictor 12>>",
+                                   "/BBox[0 0 612 792]", "/ID[<ab01><CD23>]", "/T(a(b)c\\)) ",
+                                   "/Subtype /Image ", "/W 1", " ", "\n", "<<", ">>", "<", ">", "x"};
+    std::mt19937 rng(19);
+    for (int round = 0; round < 3000; ++round) {
+        std::string s = "1 0 obj\n<<";
+        const std::size_t body = rng() % 600;
+        while (s.size() < body) s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        s += rng() % 4 ? ">>\nstream\nxyz\nendstream" : ">> >>stream x";
+        s.resize(rng() % 8 ? s.size() : rng() % s.size());
+        const std::int64_t len = static_cast<std::int64_t>(s.size());
+        stream_keyword_finder finder(bytes(s), len);
+        for (std::int64_t q = 0; q < len; ++q) {
+            if (s[static_cast<std::size_t>(q)] != '<') continue;
+            // Where the direct walk gives way changes nothing.
+            const std::int64_t walk_end = rng() % 3 ? -1 : q + static_cast<std::int64_t>(rng() % 300);
+            ASSERT_EQ(finder.find(q, walk_end), dict_stream_kw(bytes(s), len, q))
+                << "round " << round << " at " << q << " walk end " << walk_end;
+        }
+    }
+}
+
 TEST(DocStreamKeyword, HostileNestingStaysExact) {
     struct row { std::string name, unit, tail; } rows[] = {
         {"unclosed dictionaries", "1 0 obj <<\n", ""},

@@ -98,6 +98,21 @@ TEST(InlineDecoders, Ascii85AgreesWithThePlainReader) {
     }
 }
 
+TEST(InlineDecoders, Ascii85TestsEveryByteOfAStep) {
+    // Runs of digits are tested several bytes at a time; any byte value in
+    // any place of such a step (and of the group after it) must stop it
+    // exactly as the plain reader does.
+    std::mt19937 rng(58);
+    for (int place = 0; place < 30; ++place) {
+        for (int b = 0; b < 256; ++b) {
+            std::string in;
+            for (int k = 0; k < 30; ++k) in.push_back(static_cast<char>('!' + rng() % 85));
+            in[static_cast<std::size_t>(place)] = static_cast<char>(b);
+            ASSERT_EQ(run(ascii85_decode, in), test::plain_ascii85(in)) << "byte " << b << " at " << place;
+        }
+    }
+}
+
 TEST(InlineDecoders, OutputAbove256MiBFails) {
     // Pairs that repeat a byte 128 times: 2,097,153 of them make one run
     // more than 256 MiB.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "filters/inline_decoders.h"
 #include "filters/stage_output.h"
@@ -39,6 +41,35 @@ constexpr std::array<std::uint8_t, 256> kDigit = [] {
     return t;
 }();
 
+// Nonzero when one of the eight bytes at p lies outside "!".."u". Each byte
+// is tested in its own lane: below 0x80 with its top bit cleared, the two
+// sums carry into that bit exactly when the byte reaches "!" or passes "u",
+// and never into the next lane.
+std::uint64_t non_digits8(const std::uint8_t* p) {
+    constexpr std::uint64_t kLanes = 0x0101010101010101;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t low = w & (0x7F * kLanes);
+    const std::uint64_t from_bang = low + (0x80 - '!') * kLanes;
+    const std::uint64_t past_u = low + (0x80 - 'u' - 1) * kLanes;
+    return (w | ~from_bang | past_u) & (0x80 * kLanes);
+}
+
+// The group of five digits at p, taken as digits: its bytes' weighted sum
+// less the weighted sum of five "!" (modulo 2^32, as the digits' own sum
+// wraps).
+std::uint32_t group_value(const std::uint8_t* p) {
+    constexpr std::uint32_t kBangs = '!' * (52200625u + 614125u + 7225u + 85u + 1u);
+    return p[0] * 52200625u + p[1] * 614125u + p[2] * 7225u + p[3] * 85u + p[4] - kBangs;
+}
+
+// Stores v's four bytes at q, most significant first.
+void put_be32(std::uint8_t* q, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    std::memcpy(q, &v, 4);
+}
+
 // Decodes whole groups of five digits from in[*i, n) while they come; stops
 // at the first five bytes that are not all digits, leaving them to the
 // byte-by-byte loop. False, with the output released, when it could not
@@ -48,6 +79,22 @@ bool whole_groups(const std::uint8_t* in, std::int64_t n, std::int64_t* i, stage
     std::int64_t len = o->len;
     // Groups end at or before this without growing the block.
     std::int64_t limit = std::min(o->cap, kMaxStreamBytes);
+    // Four groups at a time while twenty digits come and sixteen bytes fit
+    // (the last two tests of eight bytes overlap); where the block must
+    // grow, the loop below grows it.
+    const std::int64_t steps = std::min((n - at) / 20, (limit - len) / 16);
+    const std::uint8_t* p = in + at;
+    std::uint8_t* q = o->data + len;
+    std::int64_t done = 0;
+    for (; done < steps; ++done, p += 20, q += 16) {
+        if (non_digits8(p) | non_digits8(p + 8) | non_digits8(p + 12)) break;
+        put_be32(q, group_value(p));
+        put_be32(q + 4, group_value(p + 5));
+        put_be32(q + 8, group_value(p + 10));
+        put_be32(q + 12, group_value(p + 15));
+    }
+    at += 20 * done;
+    len += 16 * done;
     while (n - at >= 5) {
         const std::uint32_t d0 = kDigit[in[at]], d1 = kDigit[in[at + 1]], d2 = kDigit[in[at + 2]],
                             d3 = kDigit[in[at + 3]], d4 = kDigit[in[at + 4]];
@@ -57,12 +104,7 @@ bool whole_groups(const std::uint8_t* in, std::int64_t n, std::int64_t* i, stage
             if (!room_for_group(o)) return false;
             limit = std::min(o->cap, kMaxStreamBytes);
         }
-        const std::uint32_t acc = (((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85 + d4;
-        std::uint8_t* const q = o->data + len;
-        q[0] = static_cast<std::uint8_t>(acc >> 24);
-        q[1] = static_cast<std::uint8_t>(acc >> 16);
-        q[2] = static_cast<std::uint8_t>(acc >> 8);
-        q[3] = static_cast<std::uint8_t>(acc);
+        put_be32(o->data + len, (((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85 + d4);
         len += 4;
         at += 5;
     }

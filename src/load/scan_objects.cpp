@@ -1,5 +1,7 @@
 // The header scan: every "obj" keyword preceded by "<number> <generation>"
 // becomes an entry. Cross-reference tables are never used to find objects.
+#include <vector>
+
 #include "load/accel/stream_keyword_finder.h"
 #include "load/steps.h"
 #include "syntax/bytes.h"
@@ -56,7 +58,9 @@ void scan_objects(document* doc, object_keywords& keywords) {
     // keyword; the blanks after it are passed once.
     std::int64_t last_s = -1;
     std::int64_t last_data_pos = -1;
-    for (const std::int64_t p : keywords.obj.at) {
+    const std::vector<std::int64_t>& objs = keywords.obj.at;
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+        const std::int64_t p = objs[k];
         if (p > len - 4) break;
         obj_entry e;
         e.hdr_pos = header_start(data, p, &e.num);
@@ -64,7 +68,8 @@ void scan_objects(document* doc, object_keywords& keywords) {
         const std::int64_t q = skip_ws(data, p + 3, len);
         if (q < len && data[q] == '<') {
             e.dict_pos = q;
-            const std::int64_t s = streams.find(q);
+            // An ordinary dictionary closes before the next "obj" keyword.
+            const std::int64_t s = streams.find(q, k + 1 < objs.size() ? objs[k + 1] : -1);
             if (s >= 0) {
                 e.stream_pos = s;
                 e.has_stream = 1;

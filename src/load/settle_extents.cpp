@@ -108,7 +108,10 @@ void settle_extents(document* doc, const file_names& names, const keyword_positi
     for (std::int32_t i = 0; i < doc->objs.count; ++i) have_streams |= doc->objs.items[i].has_stream != 0;
     if (!have_streams) return;
 
-    const keyword_positions endstreams = collect_keyword(data, len, "endstream");
+    // The endstream keywords are collected only when a Length fails its
+    // check: where every Length holds, the pass over the file is saved.
+    keyword_positions endstreams;
+    bool have_endstreams = false;
     length_reader lengths(*doc, names.length);
     // Indirect Lengths name "the first entry of the raw index" with a number.
     objvec_index(&doc->objs);
@@ -131,6 +134,10 @@ void settle_extents(document* doc, const file_names& names, const keyword_positi
             if (checked_ok) e.data_end = end;
         }
         if (e.data_end < 0) {
+            if (!have_endstreams) {
+                endstreams = collect_keyword(data, len, "endstream");
+                have_endstreams = true;
+            }
             const std::int64_t t = endstreams.first_from(e.data_pos + 1);
             if (t < 0) {
                 e.data_end = len;

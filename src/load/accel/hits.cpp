@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -60,34 +61,67 @@ name_positions collect_name(const std::uint8_t* data, std::int64_t len, const ch
     return out;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = is_name_char(static_cast<std::uint8_t>(c));
+    return t;
+}();
+
+}  // namespace
+
 file_names collect_names(const std::uint8_t* data, std::int64_t len) {
     file_names out;
-    struct wanted {
-        std::string_view name;
-        name_positions* hits;
-    };
-    const wanted names[] = {{"Length", &out.length}, {"ObjStm", &out.objstm}, {"FlateDecode", &out.flate},
-                            {"N", &out.n},           {"First", &out.first},   {"Kids", &out.kids},
-                            {"Catalog", &out.catalog}};
-    constexpr std::int64_t kLongest = 11;  // FlateDecode
-    for (const wanted& w : names) w.hits->name_len = static_cast<std::int64_t>(w.name.size());
-    // A hit is a "/" whose run of name characters is exactly the name; a
-    // run longer than the longest name matches none, so no run is read
-    // further than that.
-    for (std::int64_t i = 0; i + 1 < len;) {
+    out.length.name_len = 6;
+    out.objstm.name_len = 6;
+    out.flate.name_len = 11;
+    out.n.name_len = 1;
+    out.first.name_len = 5;
+    out.kids.name_len = 4;
+    out.catalog.name_len = 7;
+    // A hit is a "/" followed by the name and then a byte that is no name
+    // character (or the file's end). The byte after the "/" picks the one
+    // or two names it may start; most "/" (in binary or base-85 data) start
+    // none.
+    for (std::int64_t i = 0; i + 1 < len; ++i) {
         const void* slash = std::memchr(data + i, '/', static_cast<std::size_t>(len - 1 - i));
         if (!slash) break;
         i = static_cast<const std::uint8_t*>(slash) - data;
-        std::int64_t j = i + 1;
-        while (j < len && j - (i + 1) <= kLongest && is_name_char(data[j])) ++j;
-        const std::string_view run(reinterpret_cast<const char*>(data + i + 1), static_cast<std::size_t>(j - (i + 1)));
-        for (const wanted& w : names) {
-            if (run == w.name) {
-                w.hits->at.push_back(i);
+        const std::uint8_t* const run = data + i + 1;
+        const std::int64_t room = len - (i + 1);
+        const auto is = [&](std::string_view name) {
+            const auto k = static_cast<std::int64_t>(name.size());
+            return k <= room && std::memcmp(run, name.data(), name.size()) == 0 && (k == room || !kNameChar[run[k]]);
+        };
+        name_positions* hit = nullptr;
+        switch (run[0]) {
+            case 'N':
+                if (is("N")) hit = &out.n;
                 break;
-            }
+            case 'K':
+                if (is("Kids")) hit = &out.kids;
+                break;
+            case 'F':
+                if (is("First")) {
+                    hit = &out.first;
+                } else if (is("FlateDecode")) {
+                    hit = &out.flate;
+                }
+                break;
+            case 'L':
+                if (is("Length")) hit = &out.length;
+                break;
+            case 'O':
+                if (is("ObjStm")) hit = &out.objstm;
+                break;
+            case 'C':
+                if (is("Catalog")) hit = &out.catalog;
+                break;
+            default:
+                break;
         }
-        ++i;
+        if (hit) hit->at.push_back(i);
     }
     return out;
 }

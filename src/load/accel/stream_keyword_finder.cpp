@@ -1,6 +1,8 @@
 #include "load/accel/stream_keyword_finder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -129,7 +131,12 @@ struct stream_keyword_finder::impl {
     std::int64_t len;
     walk_memo dicts;
     walk_memo strings;
-    plain_runs<bool (*)(std::uint8_t)> runs;
+    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
+    // walk, so a run of them is passed as one token.
+    struct plain_byte {
+        bool operator()(std::uint8_t c) const { return c != '<' && c != '>' && c != '('; }
+    };
+    plain_runs<plain_byte> runs;
 
     // One token of a literal string: a backslash passes the byte after it.
     step string_step(std::int64_t x) const {
@@ -160,21 +167,85 @@ struct stream_keyword_finder::impl {
         return {tok::other, plain_run_end(x)};
     }
 
-    // Bytes other than '<', '>' and '(' are plain tokens to a dictionary
-    // walk, so a run of them is passed as one token.
-    static bool plain(std::uint8_t c) { return c != '<' && c != '>' && c != '('; }
     std::int64_t plain_run_end(std::int64_t x) { return runs.end_of(x, len); }
 };
 
 stream_keyword_finder::stream_keyword_finder(const std::uint8_t* data, std::int64_t len)
-    : impl_(new impl{data, len, {}, {}, {data, &impl::plain}}) {}
+    : impl_(new impl{data, len, {}, {}, {data, {}}}) {}
 
 stream_keyword_finder::~stream_keyword_finder() = default;
 
-std::int64_t stream_keyword_finder::find(std::int64_t pos) {
+namespace {
+
+constexpr std::int64_t kUndecided = -2;
+
+// Nonzero when one of the eight bytes at p is '<', '>' or '('.
+std::uint64_t has_dict_token8(const std::uint8_t* p) {
+    constexpr std::uint64_t kLanes = 0x0101010101010101;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A lane of x is zero exactly where the byte equals the one tested for.
+    const auto has_zero = [](std::uint64_t x) { return (x - kLanes) & ~x & (0x80 * kLanes); };
+    return has_zero(w ^ ('<' * kLanes)) | has_zero(w ^ ('>' * kLanes)) | has_zero(w ^ ('(' * kLanes));
+}
+
+// dict_stream_kw's walk over at most kShortWalk bytes from pos, and not
+// past walk_end where that lies in between: the
+// position of its closing ">>", -1 where the walk fails, or kUndecided when
+// it meets a string, nests deeper than kShortDepth, meets more than
+// kShortBrackets of '<' and '>' or runs longer. Most dictionaries end this
+// way without the memo's lookups; each walk costs at most kShortWalk bytes,
+// and the brackets hostile files pile up make it give up sooner.
+constexpr std::int64_t kShortWalk = 256;
+constexpr std::int64_t kShortDepth = 4;
+constexpr std::int64_t kShortBrackets = 12;
+std::int64_t short_walk(const std::uint8_t* data, std::int64_t len, std::int64_t pos, std::int64_t walk_end) {
+    std::int64_t end = len - pos > kShortWalk ? pos + kShortWalk : len;
+    if (walk_end >= pos && walk_end < end) end = walk_end;
+    std::int64_t depth = 0;
+    std::int64_t brackets = kShortBrackets;
+    std::int64_t i = pos;
+    while (i < end) {
+        if (end - i >= 8) {
+            const std::uint64_t tokens = has_dict_token8(data + i);
+            if (!tokens) {
+                i += 8;
+                continue;
+            }
+            // The lowest marked lane is a token for certain (marks above a
+            // true one may be false), and in memory order it is the first
+            // byte only where the low lane comes first.
+            if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(tokens) / 8;
+        }
+        const std::uint8_t c = data[i];
+        if (c == '<' || c == '>') {
+            if (i + 1 >= len) return -1;
+            if (--brackets < 0) return kUndecided;
+            if (data[i + 1] != c) {
+                ++i;
+                continue;
+            }
+            if (c == '<') {
+                if (++depth > kShortDepth) return kUndecided;
+            } else if (--depth == 0) {
+                return i;
+            }
+            i += 2;
+            continue;
+        }
+        if (c == '(') return kUndecided;
+        ++i;
+    }
+    return kUndecided;
+}
+
+}  // namespace
+
+std::int64_t stream_keyword_finder::find(std::int64_t pos, std::int64_t walk_end) {
     if (pos < 0) pos = 0;
     impl& m = *impl_;
-    const std::int64_t t = m.dicts.run(pos, [&m](std::int64_t p) { return m.dict_step(p); });
+    std::int64_t t = short_walk(m.data, m.len, pos, walk_end);
+    if (t == kUndecided) t = m.dicts.run(pos, [&m](std::int64_t p) { return m.dict_step(p); });
     if (t < 0) return -1;
     const std::int64_t s = skip_ws(m.data, t + 2, m.len);
     return kw_at(m.data, s, m.len, "stream") ? s : -1;
