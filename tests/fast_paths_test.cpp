@@ -601,6 +601,10 @@ TEST(FastGlyphs, RunsKeptOpenMatchOperatorByOperator) {
                                   // Long runs of glyphs placed one by one, ended every way.
                                   "2.5 0 Td| <0031> Tj| 7.25 0 Td| <0032> Tj| 0 -14 Td| <0033> Tj| 0.0001 0 Td| <0034> Tj| "
                                   "11.9365692 0 Td| <0031> Tj| 3 0.5 Td| <0052> Tj| -2 0 Td| <0031> Tj",
+                                  "20.709229 0 Td| <0052> Tj| 15.1115417 0 Td| <0057> Tj| -.5 0 Td| <0048> Tj| "
+                                  "+7 0 Td| <0056> Tj| 123456789012345678901.25 0 Td| <0003> Tj| 9.74617 0 Td| <0055> Tj",
+                                  "1.5 0 Td| <0031> Tj|\r2.5 0 Td| <0032>  Tj| 3.5 0 Td| <0033> Tj\t4.5 0  Td| <0034> Tj| "
+                                  "5.5 00 Td| <0035> Tj| 6.5 0 Td| <0036> Tj(a)| 7.5 -0 Td| <0037> Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5 0 Td",
                                   "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| Tj",
                                   "1 0 Td| <0031> Tj| 2 0 Td| <0032> Tj| 3 0 Td| <0033> Tj| 4 0 Td| <0034> Tj| 5",
