@@ -138,7 +138,8 @@ constexpr auto kArrayByte = [] {
 // The integer at j when it is one ("-19" or "7", at most nine digits, then a
 // byte that is neither digit nor dot; len - j >= 11): its value as
 // parse_number_from gives it, and the position after it; else false.
-inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std::int64_t* end) {
+inline bool plain_integer_parts(const std::uint8_t* p, std::int64_t j, std::uint32_t* magnitude, bool* negative,
+                                std::int64_t* end) {
     const bool neg = p[j] == '-';
     std::int64_t k = j + neg;
     std::uint32_t whole = static_cast<std::uint32_t>(p[k]) - '0';
@@ -155,10 +156,38 @@ inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std:
         ++k;
     }
     if (p[k] == '.' || (n == 9 && is_digit(p[k]))) return false;
-    const double d = static_cast<double>(whole);
-    *v = neg ? -d : d;
+    *magnitude = whole;
+    *negative = neg;
     *end = k;
     return true;
+}
+
+inline bool plain_integer(const std::uint8_t* p, std::int64_t j, double* v, std::int64_t* end) {
+    std::uint32_t whole;
+    bool neg;
+    if (!plain_integer_parts(p, j, &whole, &neg, end)) return false;
+    const double d = static_cast<double>(whole);
+    *v = neg ? -d : d;
+    return true;
+}
+
+// k / 1000 for the integers below kThousandthsKept, computed as the
+// division computes it.
+inline constexpr std::uint32_t kThousandthsKept = 512;
+constexpr auto kThousandths = [] {
+    std::array<double, kThousandthsKept> t{};
+    for (std::uint32_t k = 0; k < kThousandthsKept; ++k) t[k] = k / 1000.0;
+    return t;
+}();
+
+// -v / 1000.0 for v = plus or minus whole (minus zero too), from the table
+// where it holds whole: the division costs more than the rest of an
+// adjustment. Rounding to nearest is the same for either sign, so the
+// table's quotient negated is the quotient of -v.
+inline double thousandths_negated(std::uint32_t whole, bool neg) {
+    if (whole < kThousandthsKept) return neg ? kThousandths[whole] : -kThousandths[whole];
+    const double d = static_cast<double>(whole);
+    return -(neg ? -d : d) / 1000.0;
 }
 
 // At most this many codes are read from one string by run_glyph_pairs.
@@ -316,12 +345,13 @@ template <bool Scaled, bool Stretched>
     // length's distance from this.
     const std::uint64_t room_end = out.cap - kPairRoom;
     while (j <= last && out.len < room_end) {
-        double v;
+        std::uint32_t magnitude;
+        bool neg;
         std::int64_t k = skip_pair_space(p, j);
-        if (!plain_integer(p, k, &v, &k)) break;
+        if (!plain_integer_parts(p, k, &magnitude, &neg, &k)) break;
         // The adjustment is made whatever follows: the general loop would
         // make it the same way (adjustment_step with the run's rule).
-        double step = (-v / 1000.0) * adjust.size;
+        double step = thousandths_negated(magnitude, neg) * adjust.size;
         if (Scaled) step *= adjust.scale;
         if (step > adjust.half && step > adjust.floor) put_spaces(step / adjust.space + 0.5);
         at.x += step;
