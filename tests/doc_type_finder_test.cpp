@@ -74,34 +74,6 @@ TEST(DocTypeFinder, AnswersAsTheSearchOverSharedSpanEnds) {
     }
 }
 
-// Page-like dictionaries, each ending at its own endobj (a span no other
-// shares, read apart from the chains): nested dictionaries, hex strings,
-// comments and strings before or around the /Type, cut off anywhere.
-TEST(DocTypeFinder, OwnSpansAnswerAsTheSearch) {
-    static const char* const pieces[] = {"/Contents 12 0 R ", "/MediaBox [0 0 612 792]", "/Resources <</Font 3 0 R>>",
-                                         "/Type /Page", "/Type/Pages", "/Type /Font ", "/Types", "<<", ">>",
-                                         "<ab01>", "<", ">", "% /Type /Page\n", "%", "(a/Type)", "\r", " ",
-                                         "/Parent 2 0 R\n", "/Type"};
-    std::mt19937 rng(23);
-    for (int round = 0; round < 3000; ++round) {
-        std::string s = "<<";
-        for (int k = static_cast<int>(rng() % 20); k > 0; --k) s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
-        s += ">>\nendobj";
-        s.resize(rng() % 6 ? s.size() : rng() % (s.size() + 1));
-        if (s.empty()) continue;
-        obj_entry e;
-        e.num = 1;
-        e.dict_pos = static_cast<std::int64_t>(rng() % 4 ? 0 : rng() % s.size());
-        const std::size_t kw = s.rfind("endobj");
-        if (kw != std::string::npos && kw >= static_cast<std::size_t>(e.dict_pos))
-            e.endobj_pos = static_cast<std::int64_t>(kw);
-        std::vector<obj_entry> items = {e};
-        const document doc = test::view_document(s, items);
-        type_finder finder(doc);
-        ASSERT_EQ(finder.type_of(e), obj_type(doc.data, doc.len, e, nullptr, 0)) << "round " << round << "\n" << s;
-    }
-}
-
 TEST(DocTypeFinder, StringsClosingFarAwayAnswerAsTheSearch) {
     std::mt19937 rng(11);
     for (int round = 0; round < 600; ++round) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "doc/document.h"
 #include "doc/obj_type.h"
 #include "syntax/scan.h"
+#include "plain_readers.h"
 
 namespace lectern {
 namespace {
@@ -95,6 +98,29 @@ TEST(FindNameTop, SkipsNestingStringsAndComments) {
     for (const row& r : rows)
         EXPECT_EQ(find_name_top(bytes(r.in), size(r.in), 0, size(r.in), "Type"), r.want) << r.in;
     EXPECT_EQ(find_name_top(bytes("<< /Type >>"), 11, 11, 11, "Type"), -1);
+}
+
+// Page-like dictionaries: nested dictionaries, hex strings, comments and
+// strings before or around the names, cut off anywhere, searched from
+// anywhere.
+TEST(FindNameTop, MatchesTokenByTokenSearch) {
+    static const char* const pieces[] = {"/Contents 12 0 R ", "/MediaBox [0 0 612 792]", "/Resources <</Font 3 0 R>>",
+                                         "/Type /Page", "/Type/Pages", "/Type /Font ", "/Types", "<<", ">>",
+                                         "<ab01>", "<", ">", "% /Type /Page\n", "%", "(a/Type)", "(a(b)\\)/Kids)",
+                                         "\r", " ", "/Parent 2 0 R\n", "/Type", "/Kids [1 0 R]", "/F", "/F1"};
+    std::mt19937 rng(23);
+    for (int round = 0; round < 4000; ++round) {
+        std::string s = "<<";
+        for (int k = static_cast<int>(rng() % 20); k > 0; --k) s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+        s += ">>\nendobj";
+        s.resize(rng() % 6 ? s.size() : rng() % (s.size() + 1));
+        const std::int64_t len = size(s);
+        const std::int64_t start = rng() % 4 ? 0 : static_cast<std::int64_t>(rng() % (s.size() + 1));
+        const std::int64_t end = rng() % 4 ? len : static_cast<std::int64_t>(rng() % (s.size() + 1));
+        for (const char* name : {"Type", "Kids", "F"})
+            ASSERT_EQ(find_name_top(bytes(s), len, start, end, name), test::plain_find_name_top(bytes(s), len, start, end, name))
+                << name << " from " << start << " to " << end << " in\n" << s;
+    }
 }
 
 TEST(ObjType, PagesNodesAndOthers) {

@@ -1,5 +1,6 @@
 #include "syntax/scan.h"
 
+#include <array>
 #include <cstring>
 
 #include "syntax/bytes.h"
@@ -8,6 +9,13 @@ namespace lectern {
 namespace {
 
 std::int64_t cstr_len(const char* s) { return static_cast<std::int64_t>(std::strlen(s)); }
+
+// The bytes find_name_top reads apart: every other byte is passed alone.
+constexpr std::array<bool, 256> kTopToken = [] {
+    std::array<bool, 256> t{};
+    for (const char c : {'%', '(', '<', '>', '/'}) t[static_cast<std::uint8_t>(c)] = true;
+    return t;
+}();
 
 bool bytes_equal(const std::uint8_t* data, std::int64_t pos, const char* s, std::int64_t k) {
     return std::memcmp(data + pos, s, static_cast<std::size_t>(k)) == 0;
@@ -168,6 +176,10 @@ std::int64_t find_name_top(const std::uint8_t* data, std::int64_t len, std::int6
     std::int64_t depth = 0;
     while (i < limit) {
         const std::uint8_t c = data[i];
+        if (!kTopToken[c]) {
+            ++i;
+            continue;
+        }
         if (c == '%') {
             while (i < limit && data[i] != '\r' && data[i] != '\n') ++i;
             if (i >= limit) return -1;

@@ -1,7 +1,8 @@
 // Straightforward readers that the library's fast paths replaced, kept as
 // oracles: a number digit by digit in double, strings byte by byte, glyphs
-// one placement and one text walk each, base-85 data one byte at a time. The fast paths must give the same
-// bytes, values and positions on every input.
+// one placement and one text walk each, base-85 data one byte at a time, a
+// dictionary's top-level names token by token. The fast paths must give the
+// same bytes, values and positions on every input.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,54 @@ inline double plain_parse_double(const std::uint8_t* data, std::int64_t len, std
     if (!any) return 0.0;
     *pos = i;
     return neg ? -v : v;
+}
+
+// find_name_top token by token: each byte tested in turn, strings passed
+// with their nesting and escapes.
+inline std::int64_t plain_find_name_top(const std::uint8_t* data, std::int64_t len, std::int64_t start,
+                                        std::int64_t end, std::string_view name) {
+    const auto k = static_cast<std::int64_t>(name.size());
+    const std::int64_t limit = end < len ? end : len;
+    std::int64_t depth = 0;
+    for (std::int64_t i = start < 0 ? 0 : start; i < limit;) {
+        const std::uint8_t c = data[i];
+        if (c == '%') {
+            while (i < limit && data[i] != '\r' && data[i] != '\n') ++i;
+            if (i >= limit) return -1;
+        } else if (c == '(') {
+            std::int64_t nest = 0;
+            for (;;) {
+                if (i >= limit) return -1;
+                if (data[i] == '\\') {
+                    if (i + 1 >= limit) return -1;
+                    i += 2;
+                    continue;
+                }
+                if (data[i] == '(') ++nest;
+                if (data[i] == ')' && --nest == 0) break;
+                ++i;
+            }
+            ++i;
+        } else if (c == '<' && i + 1 < limit && data[i + 1] == '<') {
+            ++depth;
+            i += 2;
+        } else if (c == '<') {
+            ++i;
+            while (i < limit && data[i] != '>') ++i;
+            if (i >= limit) return -1;
+            ++i;
+        } else if (c == '>' && i + 1 < limit && data[i + 1] == '>') {
+            if (depth > 0) --depth;
+            i += 2;
+        } else if (c == '/' && depth <= 1 && limit - (i + 1) >= k &&
+                   std::string_view(reinterpret_cast<const char*>(data + i + 1), static_cast<std::size_t>(k)) == name &&
+                   (i + 1 + k == limit || !is_name_char(data[i + 1 + k]))) {
+            return i;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
 }
 
 inline void plain_append(strbuf* out, std::uint8_t c) { buf_bytes(out, &c, 1); }

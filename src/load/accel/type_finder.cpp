@@ -1,12 +1,10 @@
 #include "load/accel/type_finder.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <cstring>
 #include <vector>
 
-#include "doc/dict_span.h"
 #include "doc/obj_type.h"
 #include "load/accel/plain_runs.h"
 #include "syntax/bytes.h"
@@ -253,80 +251,6 @@ struct type_finder::chain {
     }
 };
 
-namespace {
-
-constexpr int kUndecided = -2;
-
-// The bytes find_name_top reads apart: '%', '(', '<', '>' and '/'.
-constexpr std::array<bool, 256> kTopToken = [] {
-    std::array<bool, 256> t{};
-    for (const char c : {'%', '(', '<', '>', '/'}) t[static_cast<std::uint8_t>(c)] = true;
-    return t;
-}();
-
-// find_name_top(data, limit, i, limit, "Type"), passing bytes of no
-// meaning to it through a table rather than a test per token; kUndecided
-// at a string, which the plain search reads.
-std::int64_t top_type_name(const std::uint8_t* data, std::int64_t i, std::int64_t limit) {
-    std::int64_t depth = 0;
-    while (i < limit) {
-        if (!kTopToken[data[i]]) {
-            ++i;
-            continue;
-        }
-        const std::uint8_t c = data[i];
-        if (c == '%') {
-            while (i < limit && data[i] != '\r' && data[i] != '\n') ++i;
-            if (i >= limit) return -1;
-            continue;
-        }
-        if (c == '(') return kUndecided;
-        if (c == '<') {
-            if (i + 1 < limit && data[i + 1] == '<') {
-                ++depth;
-                i += 2;
-                continue;
-            }
-            if (i + 1 >= limit) return -1;
-            const void* gt = std::memchr(data + i + 1, '>', static_cast<std::size_t>(limit - i - 1));
-            if (!gt) return -1;
-            i = static_cast<const std::uint8_t*>(gt) - data + 1;
-            continue;
-        }
-        if (c == '>') {
-            if (i + 1 < limit && data[i + 1] == '>') {
-                if (depth > 0) --depth;
-                i += 2;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        if (c == '/' && depth <= 1 && i + 5 <= limit && std::memcmp(data + i + 1, "Type", 4) == 0 &&
-            (i + 5 == limit || !is_name_char(data[i + 5])))
-            return i;
-        ++i;
-    }
-    return -1;
-}
-
-// obj_type of a direct object through top_type_name; kUndecided where that
-// meets a string.
-int direct_type(const std::uint8_t* data, std::int64_t len, const obj_entry& e) {
-    dict_span s;
-    if (!dict_span_of(data, len, e, &s)) return 0;
-    if (s.end <= 0 || s.start >= s.end) return 0;
-    for (std::int64_t at = top_type_name(s.buf, s.start, s.end); at != -1;
-         at = top_type_name(s.buf, at + 1, s.end)) {
-        if (at == kUndecided) return kUndecided;
-        const int t = type_value_at(s.buf, at, s.end);
-        if (t >= 0) return t;
-    }
-    return 0;
-}
-
-}  // namespace
-
 type_finder::type_finder(const document& doc) : doc_(doc), by_end_(group_spans_by_end<chain>(doc)) {}
 
 type_finder::~type_finder() = default;
@@ -338,10 +262,8 @@ int type_finder::type_of(const obj_entry& e) {
     const std::int64_t end = direct_span_end(doc_, e);
     auto it = by_end_.find(end);
     // A span shared with no other is walked once anyway.
-    if (it == by_end_.end() || it->second.count < 2 || !doc_.data) {
-        const int t = doc_.data ? direct_type(doc_.data, doc_.len, e) : kUndecided;
-        return t != kUndecided ? t : obj_type(doc_.data, doc_.len, e, bytes, bytes_len);
-    }
+    if (it == by_end_.end() || it->second.count < 2 || !doc_.data)
+        return obj_type(doc_.data, doc_.len, e, bytes, bytes_len);
     span_group<chain>& g = it->second;
     if (!g.walk) g.walk = std::make_unique<chain>(doc_.data, g.first_start, end);
     return g.walk->type_from(e.dict_pos, [this]() -> const string_closes& {

@@ -9,9 +9,7 @@
 // the spans sharing an end are answered from one recorded chain: its
 // dictionary openings and closings and its /Type names, with the depth
 // before each. A walk that lands on the chain finds its first qualifying
-// /Type by lookup instead of by walking. A span no other shares is read
-// once, by a walk that passes the bytes of no meaning to it through a
-// table (falling back to obj_type at a string).
+// /Type by lookup instead of by walking.
 // Bound: each byte of a shared span is read once per span end; the chain
 // holds one entry per dictionary bracket and /Type name on it.
 // Held against obj_type by tests/doc_type_finder_test.cpp.
