@@ -110,14 +110,15 @@ inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
     return t;
 }();
 
-inline std::uint32_t take_extra(bit_reader& r, unsigned n) {
-    const std::uint32_t v = static_cast<std::uint32_t>(r.buf) & kLowMask[n & 0xF];
-    drop_bits(r, n);
-    return v;
+// A length or distance: its code and extra bits go in one shift, the extra
+// bits' value is read from the bits before it.
+inline std::uint32_t take_coded(bit_reader& r, std::uint32_t e) {
+    const std::uint64_t bits = r.buf;
+    drop_bits(r, entry_bits(e));
+    return entry_value(e) + (static_cast<std::uint32_t>(bits >> entry_code_bits(e)) & kLowMask[entry_extra(e)]);
 }
 
 inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
-inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 0; }
 
 // Room the fast loop needs for one step: two literals and a match of the
 // longest length copied in whole 16-byte chunks, and two refills of whole
@@ -191,9 +192,7 @@ bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::
             }
             if (entry_kind_of(e) != kind_length) break;
         }
-        std::uint32_t len = entry_value(e);
-        drop_bits(r, entry_bits(e));
-        if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        const std::uint32_t len = take_coded(r, e);
         std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
         if (!is_value(d)) {
             if (entry_kind_of(d) == kind_link)
@@ -204,8 +203,7 @@ bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::
                 break;
             }
         }
-        drop_bits(r, entry_bits(d));
-        const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        const std::uint32_t distance = take_coded(r, d);
         if (distance > static_cast<std::uint64_t>(o - out)) {
             ok = false;
             break;
@@ -295,9 +293,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
                 break;
             }
         }
-        std::uint32_t len = entry_value(e);
-        drop_bits(r, entry_bits(e));
-        if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        const std::uint32_t len = take_coded(r, e);
         if (r.cnt < kDistanceBits && !refill(r)) {
             result = block_end::input_ended;
             break;
@@ -312,8 +308,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
                 break;
             }
         }
-        drop_bits(r, entry_bits(d));
-        const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        const std::uint32_t distance = take_coded(r, d);
         const auto op = static_cast<std::uint64_t>(o - out);
         const auto room = static_cast<std::uint64_t>(end - o);
         if (distance <= op && distance >= 16 && room >= len + 16u) {
