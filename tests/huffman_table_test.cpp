@@ -167,7 +167,7 @@ TEST(HuffmanTable, AgreesWithACanonicalWalk) {
                     const walked w = walk(bits);
                     const std::uint32_t expected =
                         w.symbol < 0 ? kNoneEntry
-                                     : info[static_cast<std::size_t>(w.symbol)] | static_cast<std::uint32_t>(w.bits);
+                                     : code_entry(info[static_cast<std::size_t>(w.symbol)], static_cast<std::uint32_t>(w.bits));
                     ASSERT_EQ(e, expected) << row << " bits " << bits;
                 }
                 if (long_codes && want == kIncompleteKept) ++kept_with_long_codes;

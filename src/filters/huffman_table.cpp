@@ -86,7 +86,7 @@ int build_huffman_table(const std::uint8_t* lengths, int n, const std::uint32_t*
     for (int len = 1; len <= root_bits; ++len) {
         widen(table, 1u << (len - 1));
         for (const int end = offset[len + 1]; i < end; ++i)
-            table[reverse_bits(code_of(i, len), len)] = info[sorted[i]] | static_cast<std::uint32_t>(len);
+            table[reverse_bits(code_of(i, len), len)] = code_entry(info[sorted[i]], static_cast<std::uint32_t>(len));
     }
 
     // Longer codes with the same root bits follow one another in canonical
@@ -115,7 +115,7 @@ int build_huffman_table(const std::uint8_t* lengths, int n, const std::uint32_t*
             const int len = lengths[sorted[i]];
             for (; width < len - root_bits; ++width) widen(sub, 1u << width);
             sub[reverse_bits(code_of(i, len), len) >> root_bits] =
-                info[sorted[i]] | static_cast<std::uint32_t>(len);
+                code_entry(info[sorted[i]], static_cast<std::uint32_t>(len));
         }
         used += 1 << sub_bits;
     }

@@ -14,10 +14,12 @@
 namespace lectern::inflate_detail {
 
 // Entry layout (32 bits):
-//   bits 0-4   bits the code takes, counted from the start of the code
+//   bits 0-4   bits the code and its extra bits take, counted from the start
+//              of the code, so one shift takes both
 //   bits 5-7   kind
 //   bits 8-11  extra bits after the code (lengths, distances) or, for a link,
 //              the sub-table's index width
+//   bits 12-15 bits the code alone takes (a link: 0)
 //   bits 16-31 value: literal byte, length or distance base, code-length
 //              symbol, or a link's sub-table offset
 enum entry_kind : std::uint32_t {
@@ -32,11 +34,17 @@ enum entry_kind : std::uint32_t {
 constexpr std::uint32_t entry_bits(std::uint32_t e) { return e & 0x1F; }
 constexpr std::uint32_t entry_kind_of(std::uint32_t e) { return (e >> 5) & 0x7; }
 constexpr std::uint32_t entry_extra(std::uint32_t e) { return (e >> 8) & 0xF; }
+constexpr std::uint32_t entry_code_bits(std::uint32_t e) { return (e >> 12) & 0xF; }
 constexpr std::uint32_t entry_value(std::uint32_t e) { return e >> 16; }
 
-// The part of an entry that belongs to a symbol (all but the bit count).
+// The part of an entry that belongs to a symbol (all but the bit counts).
 constexpr std::uint32_t symbol_info(std::uint32_t kind, std::uint32_t extra, std::uint32_t value) {
     return (kind << 5) | (extra << 8) | (value << 16);
+}
+
+// The entry of a symbol whose code takes len bits.
+constexpr std::uint32_t code_entry(std::uint32_t info, std::uint32_t len) {
+    return info | (len + entry_extra(info)) | (len << 12);
 }
 
 inline constexpr std::uint32_t kNoneEntry = symbol_info(kind_none, 0, 0);

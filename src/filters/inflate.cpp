@@ -110,14 +110,113 @@ inline constexpr std::array<std::uint32_t, 16> kLowMask = [] {
     return t;
 }();
 
-inline std::uint32_t take_extra(bit_reader& r, unsigned n) {
-    const std::uint32_t v = static_cast<std::uint32_t>(r.buf) & kLowMask[n & 0xF];
-    drop_bits(r, n);
-    return v;
+// A length or distance: its code and extra bits go in one shift, the extra
+// bits' value is read from the bits before it.
+inline std::uint32_t take_coded(bit_reader& r, std::uint32_t e) {
+    const std::uint64_t bits = r.buf;
+    drop_bits(r, entry_bits(e));
+    return entry_value(e) + (static_cast<std::uint32_t>(bits >> entry_code_bits(e)) & kLowMask[entry_extra(e)]);
 }
 
 inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
-inline bool has_extra(std::uint32_t e) { return (e & symbol_info(0, 0xF, 0)) != 0; }
+
+// Room the fast loop needs for one step: two literals and a match of the
+// longest length copied in whole 16-byte chunks, and two refills of whole
+// words.
+inline constexpr std::int64_t kFastOutRoom = 2 + 258 + 16;
+inline constexpr std::uint64_t kFastInRoom = 2 * 8;
+
+// A match in an output with kFastOutRoom bytes of room past o; the caller
+// checked that distance is within the output.
+inline void copy_match_fast(std::uint8_t* o, std::uint32_t len, std::uint32_t distance) {
+    const std::uint8_t* const src = o - distance;
+    if (distance >= 16) {
+        std::memcpy(o, src, 16);
+        if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
+        return;
+    }
+    if (distance >= 8) {
+        copy_in_chunks<8>(o, src, len);
+        return;
+    }
+    if (distance == 1) {
+        std::memset(o, *src, len);
+        return;
+    }
+    for (std::uint32_t i = 0; i < len; ++i) o[i] = src[i];
+}
+
+// The bulk of a block, while the input and the output have room for a whole
+// step: refills need no bounds check and writes no cap check, and the next
+// literal/length entry is looked up before a match is copied. Ends on
+// a code it leaves to the careful loop (end of block, a bad code) with its
+// bits not taken, or when the room runs short; false on a bad distance, with
+// its bits taken as the careful loop would. The caller checked the room for
+// the first step.
+bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::uint8_t*& op,
+                 const std::uint32_t* lit, const std::uint32_t* dist) {
+    bit_reader r = reader;
+    std::uint8_t* o = op;
+    bool ok = true;
+    refill_inside(r);
+    std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
+    while (end - o >= kFastOutRoom && r.len - r.pos >= kFastInRoom) {
+        if (is_value(e)) {
+            drop_bits(r, entry_bits(e));
+            *o++ = static_cast<std::uint8_t>(entry_value(e));
+            e = lit[low_bits(r.buf, kLitRootBits)];
+            if (is_value(e)) {
+                drop_bits(r, entry_bits(e));
+                *o++ = static_cast<std::uint8_t>(entry_value(e));
+                e = lit[low_bits(r.buf, kLitRootBits)];
+                if (is_value(e)) {
+                    drop_bits(r, entry_bits(e));
+                    *o++ = static_cast<std::uint8_t>(entry_value(e));
+                    refill_inside(r);
+                    e = lit[low_bits(r.buf, kLitRootBits)];
+                    continue;
+                }
+            }
+            refill_inside(r);
+        }
+        if (!is_length(e)) {
+            if (entry_kind_of(e) == kind_link) {
+                e = lit[entry_value(e) + low_bits(r.buf >> kLitRootBits, entry_extra(e))];
+                if (entry_kind_of(e) == kind_value) {
+                    drop_bits(r, entry_bits(e));
+                    *o++ = static_cast<std::uint8_t>(entry_value(e));
+                    refill_inside(r);
+                    e = lit[low_bits(r.buf, kLitRootBits)];
+                    continue;
+                }
+            }
+            if (entry_kind_of(e) != kind_length) break;
+        }
+        const std::uint32_t len = take_coded(r, e);
+        std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+        if (!is_value(d)) {
+            if (entry_kind_of(d) == kind_link)
+                d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+            if (entry_kind_of(d) != kind_value) {
+                drop_bits(r, kMaxCodeBits);
+                ok = false;
+                break;
+            }
+        }
+        const std::uint32_t distance = take_coded(r, d);
+        if (distance > static_cast<std::uint64_t>(o - out)) {
+            ok = false;
+            break;
+        }
+        refill_inside(r);
+        e = lit[low_bits(r.buf, kLitRootBits)];
+        copy_match_fast(o, len, distance);
+        o += len;
+    }
+    reader = r;
+    op = o;
+    return ok;
+}
 
 // Decodes one Huffman-coded block. A round starts with at least kRoundBits
 // bits, a distance code with at least kDistanceBits.
@@ -136,6 +235,11 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
     std::uint8_t* o = out + s.produced;  // the next byte to write
     block_end result;
     for (;;) {
+        if (end - o >= kFastOutRoom && r.pos + kFastInRoom <= r.len &&
+            !decode_fast(r, out, end, o, lit, dist)) {
+            result = block_end::fault;
+            break;
+        }
         if (r.cnt < kRoundBits && !refill(r)) {
             result = block_end::input_ended;
             break;
@@ -189,9 +293,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
                 break;
             }
         }
-        std::uint32_t len = entry_value(e);
-        drop_bits(r, entry_bits(e));
-        if (has_extra(e)) len += take_extra(r, entry_extra(e));
+        const std::uint32_t len = take_coded(r, e);
         if (r.cnt < kDistanceBits && !refill(r)) {
             result = block_end::input_ended;
             break;
@@ -206,8 +308,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
                 break;
             }
         }
-        drop_bits(r, entry_bits(d));
-        const std::uint32_t distance = entry_value(d) + take_extra(r, entry_extra(d));
+        const std::uint32_t distance = take_coded(r, d);
         const auto op = static_cast<std::uint64_t>(o - out);
         const auto room = static_cast<std::uint64_t>(end - o);
         if (distance <= op && distance >= 16 && room >= len + 16u) {

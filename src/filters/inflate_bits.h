@@ -36,16 +36,21 @@ inline bool overran(const bit_reader& r) { return bits_consumed(r) > r.len * 8; 
 // bits with the count kept below 64.
 inline constexpr unsigned kRefillBits = 56;
 
+// refill() for a caller that knows the eight bytes at pos are input.
+inline void refill_inside(bit_reader& r) {
+    std::uint64_t w;
+    std::memcpy(&w, r.in + r.pos, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    r.buf |= w << r.cnt;
+    r.pos += (63 - r.cnt) >> 3;
+    r.cnt |= kRefillBits;
+}
+
 // Fills buf to at least kRefillBits bits. False when the reader is so far
 // past the end of the input that it has certainly overrun.
 inline bool refill(bit_reader& r) {
     if (r.pos + 8 <= r.len) {
-        std::uint64_t w;
-        std::memcpy(&w, r.in + r.pos, 8);
-        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-        r.buf |= w << r.cnt;
-        r.pos += (63 - r.cnt) >> 3;
-        r.cnt |= kRefillBits;
+        refill_inside(r);
         return true;
     }
     while (r.cnt < kRefillBits) {
