@@ -760,24 +760,31 @@ TEST(InflateVsReference, DamagedCutAndRandomInputs) {
             << status_name(static_cast<inflate_status>(k));
 }
 
+// Code lengths that reach the longest codes and extra bits. Literal/length:
+// 'a' to 'h' 1 to 8 bits, 'x', 'y' and 'z' 10, 'j' to 'm' 11 to 14, end of
+// block and length symbol 284 (5 extra bits) 15. Distance: symbols 0 to 13
+// take 1 to 14 bits, 28 and 29 (13 extra bits) 15.
+struct code_lengths {
+    std::vector<int> lit, dist;
+};
+
+code_lengths longest_code_lengths() {
+    code_lengths c{std::vector<int>(286), std::vector<int>(30)};
+    for (int k = 0; k < 8; ++k) c.lit['a' + k] = 1 + k;
+    c.lit['x'] = c.lit['y'] = c.lit['z'] = 10;
+    for (int k = 0; k < 4; ++k) c.lit['j' + k] = 11 + k;
+    c.lit[256] = c.lit[284] = 15;
+    for (int k = 0; k <= 13; ++k) c.dist[k] = 1 + k;
+    c.dist[28] = c.dist[29] = 15;
+    return c;
+}
+
 // Literals of the longest root codes (10 bits) right before a match that
 // takes 48 bits: the decoder must not run out of bits between symbols,
 // whatever the bits left over from the last refill. Each round shifts the
 // alignment by one bit.
 TEST(InflateVsReference, LongestCodesAroundLiterals) {
-    // Literal/length code: 'a' to 'h' 1 to 8 bits, 'x', 'y' and 'z' 10,
-    // 'j' to 'm' 11 to 14, end of block and length symbol 284 (5 extra bits)
-    // 15.
-    std::vector<int> lit(286);
-    for (int k = 0; k < 8; ++k) lit['a' + k] = 1 + k;
-    lit['x'] = lit['y'] = lit['z'] = 10;
-    for (int k = 0; k < 4; ++k) lit['j' + k] = 11 + k;
-    lit[256] = lit[284] = 15;
-    // Distance code: symbols 0 to 13 take 1 to 14 bits, 28 and 29 (13 extra
-    // bits) 15.
-    std::vector<int> dist(30);
-    for (int k = 0; k <= 13; ++k) dist[k] = 1 + k;
-    dist[28] = dist[29] = 15;
+    const auto [lit, dist] = longest_code_lengths();
     const auto lit_codes = canonical(lit);
     const auto dist_codes = canonical(dist);
 
@@ -830,18 +837,7 @@ TEST(InflateVsReference, LongestCodesAroundLiterals) {
 // the longest codes and extra bits, ending a few bits after the end of the
 // block, put every bit count in front of every kind of code there.
 TEST(InflateVsReference, LongestCodesInTheLastBytes) {
-    // The code of LongestCodesAroundLiterals: literals of 1 to 8 bits
-    // ('a' to 'h'), 10 ('x' to 'z'), 11 to 14 ('j' to 'm'); end of block and
-    // symbol 284 (5 extra bits) 15; distance symbols 0 to 13 of 1 to 14 bits,
-    // 28 and 29 (13 extra bits) 15.
-    std::vector<int> lit(286);
-    for (int k = 0; k < 8; ++k) lit['a' + k] = 1 + k;
-    lit['x'] = lit['y'] = lit['z'] = 10;
-    for (int k = 0; k < 4; ++k) lit['j' + k] = 11 + k;
-    lit[256] = lit[284] = 15;
-    std::vector<int> dist(30);
-    for (int k = 0; k <= 13; ++k) dist[k] = 1 + k;
-    dist[28] = dist[29] = 15;
+    const auto [lit, dist] = longest_code_lengths();
     const auto lit_codes = canonical(lit);
     const auto dist_codes = canonical(dist);
     const std::string literals = "abcdefghjklmxyz";
