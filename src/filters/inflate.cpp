@@ -120,6 +120,13 @@ inline std::uint32_t take_coded(bit_reader& r, std::uint32_t e) {
 
 inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
 
+// Writes the literal of entry e and returns the entry of the bits after it.
+inline std::uint32_t put_literal(bit_reader& r, std::uint8_t*& o, std::uint32_t e, const std::uint32_t* lit) {
+    drop_bits(r, entry_bits(e));
+    *o++ = static_cast<std::uint8_t>(entry_value(e));
+    return lit[low_bits(r.buf, kLitRootBits)];
+}
+
 // Room the fast loop needs for one step: two literals and a match of the
 // longest length copied in whole 16-byte chunks, and two refills of whole
 // words.
@@ -162,13 +169,9 @@ bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::
     std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
     while (end - o >= kFastOutRoom && r.len - r.pos >= kFastInRoom) {
         if (is_value(e)) {
-            drop_bits(r, entry_bits(e));
-            *o++ = static_cast<std::uint8_t>(entry_value(e));
-            e = lit[low_bits(r.buf, kLitRootBits)];
+            e = put_literal(r, o, e, lit);
             if (is_value(e)) {
-                drop_bits(r, entry_bits(e));
-                *o++ = static_cast<std::uint8_t>(entry_value(e));
-                e = lit[low_bits(r.buf, kLitRootBits)];
+                e = put_literal(r, o, e, lit);
                 if (is_value(e)) {
                     drop_bits(r, entry_bits(e));
                     *o++ = static_cast<std::uint8_t>(entry_value(e));
@@ -246,13 +249,9 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
         }
         std::uint32_t e = lit[low_bits(r.buf, kLitRootBits)];
         if (is_value(e) && end - o >= 3) {
-            drop_bits(r, entry_bits(e));
-            *o++ = static_cast<std::uint8_t>(entry_value(e));
-            e = lit[low_bits(r.buf, kLitRootBits)];
+            e = put_literal(r, o, e, lit);
             if (is_value(e)) {
-                drop_bits(r, entry_bits(e));
-                *o++ = static_cast<std::uint8_t>(entry_value(e));
-                e = lit[low_bits(r.buf, kLitRootBits)];
+                e = put_literal(r, o, e, lit);
                 if (is_value(e)) {
                     drop_bits(r, entry_bits(e));
                     *o++ = static_cast<std::uint8_t>(entry_value(e));
