@@ -66,26 +66,27 @@ inline void copy_in_chunks(std::uint8_t* dst, const std::uint8_t* src, std::uint
     } while (dst < end);
 }
 
-// Copies a match of len bytes from dist back; the caller checked that dist
-// is within the output and len fits. Bytes past the match but within cap may
-// be overwritten: only the produced bytes of the output mean anything.
-inline void copy_match(std::uint8_t* out, std::uint64_t op, std::uint64_t cap, std::uint32_t len,
-                       std::uint32_t dist) {
-    std::uint8_t* dst = out + op;
-    const std::uint8_t* src = dst - dist;
-    if (dist >= 16 && cap - op >= len + 16u) {
-        copy_in_chunks<16>(dst, src, len);
+// Copies a match of len bytes from dist back into the room bytes of output
+// from o on; the caller checked that dist is within the output and len
+// fits. Bytes past the match but within the room may be overwritten: only
+// the produced bytes of the output mean anything.
+inline void copy_match(std::uint8_t* o, std::uint64_t room, std::uint32_t len, std::uint32_t dist) {
+    const std::uint8_t* const src = o - dist;
+    if (dist >= 16 && room >= len + 16u) {
+        // The usual match, most often one chunk.
+        std::memcpy(o, src, 16);
+        if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
         return;
     }
-    if (dist >= 8 && cap - op >= len + 8u) {
-        copy_in_chunks<8>(dst, src, len);
+    if (dist >= 8 && room >= len + 8u) {
+        copy_in_chunks<8>(o, src, len);
         return;
     }
     if (dist == 1) {
-        std::memset(dst, *src, len);
+        std::memset(o, *src, len);
         return;
     }
-    for (std::uint32_t i = 0; i < len; ++i) dst[i] = src[i];
+    for (std::uint32_t i = 0; i < len; ++i) o[i] = src[i];
 }
 
 // A literal or distance entry: its kind bits are all zero.
@@ -132,26 +133,6 @@ inline std::uint32_t put_literal(bit_reader& r, std::uint8_t*& o, std::uint32_t 
 // words.
 inline constexpr std::int64_t kFastOutRoom = 2 + 258 + 16;
 inline constexpr std::uint64_t kFastInRoom = 2 * 8;
-
-// A match in an output with kFastOutRoom bytes of room past o; the caller
-// checked that distance is within the output.
-inline void copy_match_fast(std::uint8_t* o, std::uint32_t len, std::uint32_t distance) {
-    const std::uint8_t* const src = o - distance;
-    if (distance >= 16) {
-        std::memcpy(o, src, 16);
-        if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
-        return;
-    }
-    if (distance >= 8) {
-        copy_in_chunks<8>(o, src, len);
-        return;
-    }
-    if (distance == 1) {
-        std::memset(o, *src, len);
-        return;
-    }
-    for (std::uint32_t i = 0; i < len; ++i) o[i] = src[i];
-}
 
 // The bulk of a block, while the input and the output have room for a whole
 // step: refills need no bounds check and writes no cap check, and the next
@@ -213,7 +194,7 @@ bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::
         }
         refill_inside(r);
         e = lit[low_bits(r.buf, kLitRootBits)];
-        copy_match_fast(o, len, distance);
+        copy_match(o, static_cast<std::uint64_t>(end - o), len, distance);
         o += len;
     }
     reader = r;
@@ -310,15 +291,6 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
         const std::uint32_t distance = take_coded(r, d);
         const auto op = static_cast<std::uint64_t>(o - out);
         const auto room = static_cast<std::uint64_t>(end - o);
-        if (distance <= op && distance >= 16 && room >= len + 16u) {
-            // The usual match: far enough back and short of the cap for
-            // whole chunks, most often one.
-            const std::uint8_t* const src = o - distance;
-            std::memcpy(o, src, 16);
-            if (len > 16) copy_in_chunks<16>(o + 16, src + 16, len - 16);
-            o += len;
-            continue;
-        }
         if (distance > op) {
             result = block_end::fault;
             break;
@@ -327,7 +299,7 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             result = block_end::output_full;
             break;
         }
-        copy_match(out, op, s.cap, len, distance);
+        copy_match(o, room, len, distance);
         o += len;
     }
     s.in = r;
