@@ -119,6 +119,21 @@ inline std::uint32_t take_coded(bit_reader& r, std::uint32_t e) {
     return entry_value(e) + (static_cast<std::uint32_t>(bits >> entry_code_bits(e)) & kLowMask[entry_extra(e)]);
 }
 
+// The distance the bits at the reader code, its code and extra bits taken;
+// false, with the longest code's bits taken, when no code matches.
+inline bool take_distance(bit_reader& r, const std::uint32_t* dist, std::uint32_t* distance) {
+    std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
+    if (!is_value(d)) {
+        if (entry_kind_of(d) == kind_link) d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
+        if (entry_kind_of(d) != kind_value) {
+            drop_bits(r, kMaxCodeBits);
+            return false;
+        }
+    }
+    *distance = take_coded(r, d);
+    return true;
+}
+
 inline bool is_length(std::uint32_t e) { return (e & symbol_info(7, 0, 0)) == symbol_info(kind_length, 0, 0); }
 
 // Writes the literal of entry e and returns the entry of the bits after it.
@@ -177,18 +192,8 @@ bool decode_fast(bit_reader& reader, std::uint8_t* out, std::uint8_t* end, std::
             if (entry_kind_of(e) != kind_length) break;
         }
         const std::uint32_t len = take_coded(r, e);
-        std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
-        if (!is_value(d)) {
-            if (entry_kind_of(d) == kind_link)
-                d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
-            if (entry_kind_of(d) != kind_value) {
-                drop_bits(r, kMaxCodeBits);
-                ok = false;
-                break;
-            }
-        }
-        const std::uint32_t distance = take_coded(r, d);
-        if (distance > static_cast<std::uint64_t>(o - out)) {
+        std::uint32_t distance;
+        if (!take_distance(r, dist, &distance) || distance > static_cast<std::uint64_t>(o - out)) {
             ok = false;
             break;
         }
@@ -278,17 +283,11 @@ block_end decode_codes(inflate_state& s, const std::uint32_t* lit, const std::ui
             result = block_end::input_ended;
             break;
         }
-        std::uint32_t d = dist[low_bits(r.buf, kDistRootBits)];
-        if (!is_value(d)) {
-            if (entry_kind_of(d) == kind_link)
-                d = dist[entry_value(d) + low_bits(r.buf >> kDistRootBits, entry_extra(d))];
-            if (entry_kind_of(d) != kind_value) {
-                drop_bits(r, kMaxCodeBits);
-                result = block_end::fault;
-                break;
-            }
+        std::uint32_t distance;
+        if (!take_distance(r, dist, &distance)) {
+            result = block_end::fault;
+            break;
         }
-        const std::uint32_t distance = take_coded(r, d);
         const auto op = static_cast<std::uint64_t>(o - out);
         const auto room = static_cast<std::uint64_t>(end - o);
         if (distance > op) {
