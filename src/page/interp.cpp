@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "page/accel/glyph_run.h"
 #include "page/inline_skip.h"
@@ -583,15 +584,22 @@ bool operator_at(const std::uint8_t* p, std::int64_t len, std::int64_t k, std::u
            (len - k == 2 || kByteClass[p[k + 2]] != byte_class::letter);
 }
 
-// Room for the whole-step test of open_glyph_moves: the memo's room for the
-// number, and after it the " 0 Td <hhhh> Tj" and the byte that follows.
-inline constexpr std::int64_t kGlyphStepRoom = kFractionMemoRoom + 1;
-inline constexpr std::int64_t kGlyphStepTail = 16;
-
-// Whether the bytes at p are those of the literal (without its NUL).
-template <std::size_t N>
-bool bytes_are(const std::uint8_t* p, const char (&s)[N]) {
-    return std::memcmp(p, s, N - 1) == 0;
+// Most moves between glyphs placed one by one are " x 0 Td " with single
+// spaces: x read through the memo and the bytes after it compared at once.
+// Where the bytes at j are such a move (and no operand waits), the position
+// after it, with x in *tx; else -1, and the move is read token by token
+// from j, as the memo has changed nothing.
+std::int64_t whole_move_end(interp_run* run, const std::uint8_t* p, std::int64_t len, std::int64_t j, double* tx) {
+    if (len - j <= kFractionMemoRoom || run->count != 0 || !is_pdf_ws(p[j]) ||
+        kByteClass[p[j + 1]] != byte_class::number)
+        return -1;
+    std::int64_t q = j + 1;
+    *tx = parse_number_memo(&run->fractions, p, len, j + 1, &q);
+    q = further(q, j + 2);
+    constexpr std::string_view kMove = " 0 Td ";
+    if (len - q < static_cast<std::int64_t>(kMove.size()) || std::memcmp(p + q, kMove.data(), kMove.size()) != 0)
+        return -1;
+    return q + static_cast<std::int64_t>(kMove.size()) - 1;
 }
 
 // run_glyph_moves once a Tj has opened the glyph run, j after that Tj: the
@@ -606,38 +614,22 @@ bool bytes_are(const std::uint8_t* p, const char (&s)[N]) {
     double line_x = ctx->line_x, line_y = ctx->line_y;
     const double scale_x = ctx->tm_scale_x, scale_y = ctx->tm_scale_y;
     for (;;) {
-        // Most steps are "x 0 Td <hhhh> Tj" with one space between the
-        // tokens: the bytes after x are compared as a whole. Any other step
-        // is read token by token below, from the same place.
-        if (len - j >= kGlyphStepRoom && run->count == 0 && is_pdf_ws(p[j]) &&
-            kByteClass[p[j + 1]] == byte_class::number) {
-            std::int64_t q = j + 1;
-            const double tx = parse_number_memo(&run->fractions, p, len, j + 1, &q);
-            q = further(q, j + 2);
-            std::uint8_t hex[2];
-            if (len - q >= kGlyphStepTail && bytes_are(p + q, " 0 Td <") && bytes_are(p + q + 11, "> Tj") &&
-                is_pdf_ws(p[q + 15]) && two_hex_bytes(p + q + 7, hex)) {
-                line_x += scaled_by(tx, scale_x);
-                line_y += scaled_by(0.0, scale_y);
-                at.x = line_x;
-                at.y = line_y;
-                run->hex[0] = hex[0];
-                run->hex[1] = hex[1];
-                glyph_run_show_at(&r, at, out, run->hex, 2);
-                j = q + 15;
-                continue;
+        double tx, ty;
+        if (const std::int64_t q = whole_move_end(run, p, len, j, &tx); q >= 0) {
+            ty = 0.0;
+            j = q;
+        } else {
+            bool numbers = true;
+            for (int k = 0; k < 2 && numbers; ++k) {
+                numbers = len - j >= 2 && is_pdf_ws(p[j]) && kByteClass[p[j + 1]] == byte_class::number;
+                if (numbers) j = read_number_memo(run, p, len, j + 1);
             }
+            if (!numbers || len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) break;
+            j += 3;
+            tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
+            ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
+            run->count = 0;
         }
-        bool numbers = true;
-        for (int k = 0; k < 2 && numbers; ++k) {
-            numbers = len - j >= 2 && is_pdf_ws(p[j]) && kByteClass[p[j + 1]] == byte_class::number;
-            if (numbers) j = read_number_memo(run, p, len, j + 1);
-        }
-        if (!numbers || len - j < 3 || !is_pdf_ws(p[j]) || !operator_at(p, len, j + 1, 'd')) break;
-        j += 3;
-        const double tx = run->count > 1 ? run->nums[run->count - 2] : 0.0;
-        const double ty = run->count > 0 ? run->nums[run->count - 1] : 0.0;
-        run->count = 0;
         line_x += scaled_by(tx, scale_x);
         line_y += scaled_by(ty, scale_y);
         at.x = line_x;
