@@ -9,7 +9,6 @@
 // operator that acts goes to run_operator (operator_acts in text_ops.h).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -60,14 +59,9 @@ inline double parse_number_memo(fraction_memo* m, const std::uint8_t* data, std:
     std::uint64_t whole = 0;
     while (k - first < 9 && is_digit(data[k])) whole = whole * 10 + (data[k++] - '0');
     if (k == first || data[k] != '.') return parse_number_from(data, len, i, pos);
-    std::uint64_t word;
-    std::memcpy(&word, data + k + 1, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    // As add_short_fraction: the high bit of each byte that is no digit.
-    const std::uint64_t x = word ^ 0x3030303030303030u;
-    const std::uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
-    if (t == 0) return parse_number_from(data, len, i, pos);
-    const int n = std::countr_zero(t) / 8;
+    std::uint64_t x;
+    const int n = leading_digits(data + k + 1, &x);
+    if (n == 8) return parse_number_from(data, len, i, pos);
     const std::uint64_t digits = (x & ((std::uint64_t{1} << (8 * n)) - 1)) | (static_cast<std::uint64_t>(n + 1) << 56);
     fraction_memo_slot& s =
         m->slots[((whole * 0x9E3779B97F4A7C15u) ^ (digits * 0xC2B2AE3D27D4EB4Fu)) >> (64 - kFractionMemoBits)];
