@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "load/accel/hits.h"
 #include "syntax/bytes.h"
@@ -72,14 +73,12 @@ constexpr std::array<bool, 256> kNameChar = [] {
 }  // namespace
 
 file_names collect_names(const std::uint8_t* data, std::int64_t len) {
+    constexpr std::string_view kLength = "Length", kObjStm = "ObjStm", kFlate = "FlateDecode", kN = "N",
+                               kFirst = "First", kKids = "Kids", kCatalog = "Catalog";
     file_names out;
-    out.length.name_len = 6;
-    out.objstm.name_len = 6;
-    out.flate.name_len = 11;
-    out.n.name_len = 1;
-    out.first.name_len = 5;
-    out.kids.name_len = 4;
-    out.catalog.name_len = 7;
+    for (auto [hits, name] : {std::pair{&out.length, kLength}, {&out.objstm, kObjStm}, {&out.flate, kFlate},
+                              {&out.n, kN}, {&out.first, kFirst}, {&out.kids, kKids}, {&out.catalog, kCatalog}})
+        hits->name_len = static_cast<std::int64_t>(name.size());
     // A hit is a "/" followed by the name and then a byte that is no name
     // character (or the file's end). The byte after the "/" picks the one
     // or two names it may start; most "/" (in binary or base-85 data) start
@@ -97,26 +96,26 @@ file_names collect_names(const std::uint8_t* data, std::int64_t len) {
         name_positions* hit = nullptr;
         switch (run[0]) {
             case 'N':
-                if (is("N")) hit = &out.n;
+                if (is(kN)) hit = &out.n;
                 break;
             case 'K':
-                if (is("Kids")) hit = &out.kids;
+                if (is(kKids)) hit = &out.kids;
                 break;
             case 'F':
-                if (is("First")) {
+                if (is(kFirst)) {
                     hit = &out.first;
-                } else if (is("FlateDecode")) {
+                } else if (is(kFlate)) {
                     hit = &out.flate;
                 }
                 break;
             case 'L':
-                if (is("Length")) hit = &out.length;
+                if (is(kLength)) hit = &out.length;
                 break;
             case 'O':
-                if (is("ObjStm")) hit = &out.objstm;
+                if (is(kObjStm)) hit = &out.objstm;
                 break;
             case 'C':
-                if (is("Catalog")) hit = &out.catalog;
+                if (is(kCatalog)) hit = &out.catalog;
                 break;
             default:
                 break;
